@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages everything the build, the tests and the demo
+# shop need. Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+
+packages=(
+  build-essential g++ cmake ninja-build
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  apache2-bin
+  python3 python3-aiosmtpd
+  iproute2 util-linux curl
+)
+# The browser check is optional: it skips itself where chromium is missing.
+optional=(chromium)
+
+missing=()
+for p in "${packages[@]}" "${optional[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  $SUDO apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${optional[@]}" \
+    || echo "install-deps: chromium could not be installed; the browser check will skip" >&2
+fi

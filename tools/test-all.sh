@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the normal and the sanitizer configuration,
+# runs every test in both, then runs each fuzz target for a short bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${VELNORA_FUZZ_SECONDS:-30}
+
+build() { # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+build build
+(cd build && ctest --output-on-failure -j "$jobs")
+
+build build-asan -DVELNORA_SANITIZE=ON
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+
+build build-fuzz -DVELNORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+shopt -s nullglob
+pids=()
+for fuzzer in build-fuzz/bin/*_fuzz; do
+  name=$(basename "$fuzzer")
+  corpus=build-fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=tests/fuzz/seeds/$name
+  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  echo "fuzz: $name for ${fuzz_seconds}s"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix=build-fuzz/"$name"- \
+    "$corpus" >build-fuzz/"$name".log 2>&1 &
+  pids+=("$!:$name")
+done
+failed=0
+for entry in "${pids[@]}"; do
+  pid=${entry%%:*}; name=${entry#*:}
+  if wait "$pid"; then
+    echo "fuzz: $name clean"
+  else
+    echo "fuzz: $name FOUND A FAULT" >&2
+    tail -n 60 build-fuzz/"$name".log >&2
+    failed=1
+  fi
+done
+exit $failed
