@@ -1,0 +1,117 @@
+// liczba_test - money amounts: construction, carry, rounding of rates, text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shop/liczba.h"
+
+namespace {
+
+std::string text(LICZBA a) { return a.getValue(); }
+
+struct TextCase {
+    LICZBA amount;
+    const char *expected;
+};
+
+TEST(LiczbaText, FromHundredthsAndParts) {
+    const TextCase cases[] = {
+        {LICZBA(1234L), "12.34"}, {LICZBA(5L), "0.05"},   {LICZBA(1200L), "12.00"},
+        {LICZBA(0L), "0.00"},     {LICZBA(12, 5), "12.05"}, {LICZBA(12, 50), "12.50"},
+        {LICZBA(), "0.00"},       {LICZBA(99L), "0.99"},   {LICZBA(100L), "1.00"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(text(c.amount), c.expected);
+}
+
+struct BinCase {
+    LICZBA a, b;
+    const char *sum, *difference;
+};
+
+TEST(LiczbaArithmetic, CarryAndBorrow) {
+    const BinCase cases[] = {
+        {LICZBA(99L), LICZBA(1L), "1.00", "0.98"},
+        {LICZBA(200L), LICZBA(1L), "2.01", "1.99"},
+        {LICZBA(150L), LICZBA(75L), "2.25", "0.75"},
+        {LICZBA(1000L), LICZBA(1000L), "20.00", "0.00"},
+        {LICZBA(199L), LICZBA(199L), "3.98", "0.00"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(text(c.a + c.b), c.sum) << text(c.a) << " + " << text(c.b);
+        EXPECT_EQ(text(c.a - c.b), c.difference) << text(c.a) << " - " << text(c.b);
+    }
+}
+
+struct RateCase {
+    double factor;
+    long hundredths;
+    const char *expected;
+};
+
+TEST(LiczbaMultiply, RoundsHalfDownOnTheDouble) {
+    const RateCase cases[] = {
+        {0.22, 1250, "2.75"},   // 12 x 0.22 = 2.64 and 50 x 0.22 / 100 = 0.11
+        {0.5, 25, "0.12"},      // 0.125: an exact half rounds down
+        {0.5, 5, "0.02"},       // 0.025 likewise
+        {0.22, 4545, "10.00"},  // 9.999: the hundredths reach 100 and carry
+        {0.07, 50, "0.04"},     // 3.5000000000000004 hundredths round up
+        {1.0, 1234, "12.34"},
+        {0.0, 1234, "0.00"},
+        {3.7, 0, "0.00"},
+        {1.22, 1000, "12.20"},  // gross from net at 22 %
+        {1.07, 999, "10.69"},   // 10.6893
+        {0.9, 1111, "10.00"},   // 9.999
+        {2.0, 4999, "99.98"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text(c.factor * LICZBA(c.hundredths)), c.expected)
+            << c.factor << " x " << c.hundredths;
+}
+
+TEST(LiczbaMultiply, GrossFromNetAndRate) {
+    // The pages compute gross as (1 + rate / 10000) x net.
+    const struct { int rate; long net; const char *gross; } cases[] = {
+        {2200, 1000, "12.20"}, {2200, 1250, "15.25"}, {700, 4545, "48.63"},
+        {0, 999, "9.99"},      {2300, 1, "0.01"},     {800, 12345, "133.33"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text((1 + c.rate / 10000.0) * LICZBA(c.net)), c.gross) << c.rate << " " << c.net;
+}
+
+TEST(LiczbaCompare, NotGreaterIsOne) {
+    const struct { long amount; int h; int expected; } cases[] = {
+        {1000, 1000, 1}, {1001, 1000, 2}, {999, 1000, 1},
+        {1099, 1100, 1}, {1100, 1099, 2}, {0, 0, 1},
+    };
+    for (const auto &c : cases) EXPECT_EQ(LICZBA(c.amount).cmpLiczba(c.h), c.expected) << c.amount;
+    LICZBA any;
+    EXPECT_EQ(any.cmpLiczba(LICZBA(10, 0), LICZBA(10, 0)), 1);
+    EXPECT_EQ(any.cmpLiczba(LICZBA(10, 1), LICZBA(10, 0)), 2);
+    EXPECT_EQ(any.cmpLiczba(LICZBA(9, 99), LICZBA(10, 0)), 1);
+}
+
+TEST(LiczbaAccess, PartsAndHundredths) {
+    LICZBA a(1234L);
+    EXPECT_EQ(a.getC(), 12);
+    EXPECT_EQ(a.getU(), 34);
+    EXPECT_EQ(a.getInt(), 1234);
+    a = 7;
+    EXPECT_EQ(a.getInt(), 700);
+}
+
+TEST(LiczbaText, CopiesOwnTheirText) {
+    LICZBA a(1234L);
+    const char *ta = a.getValue();
+    LICZBA b(a);
+    b = LICZBA(5L);
+    const char *tb = b.getValue();
+    EXPECT_NE(ta, tb);
+    EXPECT_STREQ(ta, "12.34");
+    EXPECT_STREQ(tb, "0.05");
+    LICZBA c;
+    c = a;
+    EXPECT_STREQ(c.getValue(), "12.34");
+    EXPECT_STREQ(a.getValue(), "12.34");
+}
+
+}  // namespace
