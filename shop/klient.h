@@ -1,0 +1,27 @@
+// klient.h - the client counter and the basket append.
+//
+// A visitor is a client with a number; the number names the basket file and
+// travels in the hidden field "fklient". Numbers come from the decimal text
+// file "baza/lclient.dat" (installed, never created by the shop), read,
+// raised by one and written back in place under an exclusive lockf lock.
+//
+// Interface:
+//   nrKlienta()     the next client number; -1 when the counter file cannot
+//                   be opened (no file is created then).
+//   zapisDoTemp(name, goods, qty, payment, transport)
+//                   appends one basket line to the basket of client text
+//                   name; 1 on success, -1 when the name is not a client
+//                   number, the basket cannot be opened, has no header yet or
+//                   the write fails.
+//
+// Contract: the new value reaches the file before the lock is released, so
+// concurrent processes never get the same number. The counter is written from
+// offset 0 without truncation: bytes after the digits (a line end left by
+// the installer) stay.
+#pragma once
+
+class KLIENT {
+ public:
+  int nrKlienta();
+  int zapisDoTemp(const char* name, int goods, int quantity, int payment, int transport);
+};

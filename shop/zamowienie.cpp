@@ -1,0 +1,206 @@
+// zamowienie.cpp - the basket file, the order mail and the log entry of one
+// order object.
+//
+// See zamowienie.h for the layout and the contract. Every basket access
+// positions the stream itself and flushes after each write, so that a
+// handler reading after writing sees what it wrote and a crash loses nothing
+// that was reported written.
+#include "shop/zamowienie.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+
+namespace {
+
+const char kSeparator[] =
+    "\n--------------------------------------------------\n";
+static_assert(sizeof(kSeparator) == 1 + 50 + 1 + 1);
+
+const char kMailHeader[] = "Content-Type: text/plain; charset=iso-8859-2";
+
+// basketPath - "temp/" + client text + ".tmp", never cut.
+std::string basketPath(const char* name) {
+  return std::string("temp/") + name + ".tmp";
+}
+
+// lineOffset - where line i of a basket starts.
+long lineOffset(long i) { return 4 + 16 * i; }
+
+}  // namespace
+
+// poprawnyKlient - a client text is 1 to 10 decimal digits and nothing else.
+bool poprawnyKlient(const char* text) {
+  if (text == nullptr) return false;
+  size_t n = 0;
+  for (; text[n] != 0; ++n) {
+    if (text[n] < '0' || text[n] > '9' || n >= 10) return false;
+  }
+  return n > 0;
+}
+
+// ZAMOWIENIE::ZAMOWIENIE - a basket-only object.
+ZAMOWIENIE::ZAMOWIENIE(const char* name) { openBasket(name); }
+
+// ZAMOWIENIE::ZAMOWIENIE - a basket with its order mail and, optionally, the log.
+ZAMOWIENIE::ZAMOWIENIE(const char* name, bool log, const char* to, const char* server,
+                       const char* subject, const char* from) {
+  openBasket(name);
+  if (log) log_ = std::make_unique<LOG>("a+t");
+  mail_ = std::make_unique<EMAIL>(to, from, server, subject, kMailHeader);
+}
+
+// ZAMOWIENIE::~ZAMOWIENIE - close the basket, end the log entry, drop the mail.
+ZAMOWIENIE::~ZAMOWIENIE() {
+  if (open_) std::fclose(file_);
+  open_ = false;
+  if (log_) {
+    *log_ << kSeparator;
+    log_.reset();
+  }
+  mail_.reset();
+}
+
+// ZAMOWIENIE::openBasket - open the client's basket, creating it empty.
+void ZAMOWIENIE::openBasket(const char* name) {
+  // a client text names a file: anything but a plain number opens nothing
+  if (!poprawnyKlient(name)) return;
+  const std::string path = basketPath(name);
+  file_ = std::fopen(path.c_str(), "r+b");
+  if (file_ == nullptr) file_ = std::fopen(path.c_str(), "w+b");
+  open_ = file_ != nullptr;
+}
+
+// ZAMOWIENIE::readHeader - read the header word.
+int ZAMOWIENIE::readHeader(headerKlub* h) {
+  if (!open_) return -1;
+  if (std::fseek(file_, 0, SEEK_SET) != 0) return -1;
+  headerKlub v;
+  if (std::fread(&v, sizeof v, 1, file_) != 1) return -1;
+  *h = v;
+  return 1;
+}
+
+// ZAMOWIENIE::writeHeader - write the header word at offset 0.
+int ZAMOWIENIE::writeHeader(headerKlub* h) {
+  if (!open_) return -1;
+  if (std::fseek(file_, 0, SEEK_SET) != 0) return -1;
+  if (std::fwrite(h, sizeof *h, 1, file_) != 1) return -1;
+  return std::fflush(file_) == 0 ? 1 : -1;
+}
+
+// ZAMOWIENIE::readTowar - read line i.
+int ZAMOWIENIE::readTowar(zamowionyTowar* l, int i) {
+  if (!open_ || i < 0) return -1;
+  if (std::fseek(file_, lineOffset(i), SEEK_SET) != 0) return -1;
+  zamowionyTowar v;
+  if (std::fread(&v, sizeof v, 1, file_) != 1) return -1;
+  *l = v;
+  return 1;
+}
+
+// ZAMOWIENIE::writeTowar - append a line after the last whole line.
+int ZAMOWIENIE::writeTowar(zamowionyTowar* l) {
+  if (!open_) return -1;
+  if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(file_);
+  // no line before the header: the basket's owner is not known yet
+  if (size < 4) return -1;
+  // a torn partial line at the end is overwritten rather than shifting every
+  // later line off its slot
+  if (std::fseek(file_, lineOffset((size - 4) / 16), SEEK_SET) != 0) return -1;
+  if (std::fwrite(l, sizeof *l, 1, file_) != 1) return -1;
+  return std::fflush(file_) == 0 ? 1 : -1;
+}
+
+// ZAMOWIENIE::rezygnujTowar - cancel n pieces of line i; n < 0 cancels all.
+int ZAMOWIENIE::rezygnujTowar(int i, int n) {
+  if (readTowar(&linia, i) != 1) return -1;
+  if (n < 0 || static_cast<long>(linia.ilosc) - n <= 0) {
+    linia.towar = -666;
+  } else {
+    linia.ilosc -= n;
+  }
+  if (std::fseek(file_, lineOffset(i), SEEK_SET) != 0) return -1;
+  if (std::fwrite(&linia, sizeof linia, 1, file_) != 1) return -1;
+  return std::fflush(file_) == 0 ? 1 : -1;
+}
+
+// ZAMOWIENIE::ileElem - the number of whole lines; -1 when not open.
+int ZAMOWIENIE::ileElem() {
+  if (!open_) return -1;
+  if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(file_);
+  if (size < 0) return -1;
+  return static_cast<int>((size - 4) / 16);
+}
+
+// ZAMOWIENIE::removeFile - close the basket and delete the client's file.
+int ZAMOWIENIE::removeFile(const char* name) {
+  if (open_) std::fclose(file_);
+  open_ = false;
+  file_ = nullptr;
+  if (!poprawnyKlient(name)) return -1;
+  return std::remove(basketPath(name).c_str()) == 0 ? 0 : -1;
+}
+
+// ZAMOWIENIE::writeNrZam - the order-number line, to the mail and the log.
+int ZAMOWIENIE::writeNrZam(const char* client, bool mailOnly) {
+  const std::tm t = lokalnyCzas();
+  std::string text = "nr. zamowienia: " + std::to_string(t.tm_year) + (client ? client : "") +
+                     std::to_string(t.tm_mon + 1) + std::to_string(t.tm_mday) + "\n\n";
+  if (mail_) *mail_ << text.c_str();
+  if (mailOnly) return 1;
+  if (!log_) return -1;
+  return std::fprintf(log_->getHandler(), "%s", text.c_str());
+}
+
+// ZAMOWIENIE::writeDate - the date line, to the log only.
+int ZAMOWIENIE::writeDate() {
+  if (log_) {
+    const std::tm t = lokalnyCzas();
+    std::fprintf(log_->getHandler(), "Dzien: %d Czas: %d:%d\n\n", t.tm_mday, t.tm_hour, t.tm_min);
+  }
+  return 1;
+}
+
+// ZAMOWIENIE::operator<< - a long to the mail and the log.
+ZAMOWIENIE& ZAMOWIENIE::operator<<(long v) {
+  if (mail_) *mail_ << v;
+  if (log_) *log_ << v;
+  return *this;
+}
+
+// ZAMOWIENIE::operator<< - an int to the mail and the log.
+ZAMOWIENIE& ZAMOWIENIE::operator<<(int v) {
+  if (mail_) *mail_ << v;
+  if (log_) *log_ << v;
+  return *this;
+}
+
+// ZAMOWIENIE::operator<< - a byte to the mail and the log.
+ZAMOWIENIE& ZAMOWIENIE::operator<<(char v) {
+  if (mail_) *mail_ << v;
+  if (log_) *log_ << v;
+  return *this;
+}
+
+// ZAMOWIENIE::operator<< - a text to the mail and the log.
+ZAMOWIENIE& ZAMOWIENIE::operator<<(const char* v) {
+  if (v == nullptr) v = "";
+  if (mail_) *mail_ << v;
+  if (log_) *log_ << v;
+  return *this;
+}
+
+// ZAMOWIENIE::SendMail - send the order mail now; EmailExcept on failure.
+void ZAMOWIENIE::SendMail() {
+  if (mail_) mail_->SendMail();
+}
+
+// ZAMOWIENIE::AddRcpt - one more recipient of the order mail.
+void ZAMOWIENIE::AddRcpt(const char* address) {
+  if (mail_) mail_->AddRcpt(address);
+}

@@ -1,0 +1,105 @@
+// zamowienie.h - one client's basket file, with the optional order mail and
+// the monthly order log.
+//
+// Basket file "temp/<client>.tmp" (relative to the working directory), binary
+// little-endian: an int32 header (headerKlub: -9 for an ordinary customer,
+// else the club member's slot), then 16-byte lines {goods slot, quantity,
+// payment kind, transport kind}. Line i starts at 4 + 16*i; the line count is
+// (size - 4) / 16, a trailing partial line ignored. Lines are appended and
+// rewritten in place, never removed: a cancelled line keeps its slot with
+// goods number -666.
+//
+// Interface:
+//   ZAMOWIENIE(name)    basket only. name must be a client text (1 to 10
+//                       decimal digits, poprawnyKlient); any other text opens
+//                       no file. A missing basket is created empty (no header).
+//   ZAMOWIENIE(name, log, to, server, subject, from)
+//                       as above, plus the order mail (always) and, when log
+//                       is true, the monthly log (may throw LOG::LogExcept).
+//   readHeader/writeHeader, readTowar/writeTowar, rezygnujTowar: 1 on
+//                       success, -1 on failure; every one of them fails on a
+//                       basket that is not open, and writeTowar also on a
+//                       basket without its header.
+//   ileElem()           the line count; -1 when the basket is not open.
+//   writeNrZam, writeDate, operator<<, SendMail, AddRcpt: the order mail and
+//                       log texts (see the functions).
+//   naglowek, linia     the object's own buffers, passed back by the handlers.
+//
+// Contract: the destructor closes the basket, ends a log entry with the
+// separator "\n" + 50 "-" + "\n" (also when nothing else was written) and
+// releases the log, then drops the mail unsent. A mail leaves only through
+// SendMail, which throws EmailExcept on failure.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "foundation/email.h"
+#include "shop/log.h"
+
+// headerKlub - the basket file's header word.
+using headerKlub = int32_t;
+
+// poprawnyKlient - true when text is a client number: 1 to 10 decimal digits.
+bool poprawnyKlient(const char* text);
+
+class ZAMOWIENIE {
+ public:
+  // zamowionyTowar - one basket line as stored.
+  struct zamowionyTowar {
+    int32_t towar;      // goods slot; -666 when cancelled
+    int32_t ilosc;      // pieces
+    int32_t platnosc;   // payment kind 0..4
+    int32_t transport;  // transport kind 0..4
+  };
+
+  explicit ZAMOWIENIE(const char* name);
+  ZAMOWIENIE(const char* name, bool log, const char* to, const char* server, const char* subject,
+             const char* from);
+  ~ZAMOWIENIE();
+  ZAMOWIENIE(const ZAMOWIENIE&) = delete;
+  ZAMOWIENIE& operator=(const ZAMOWIENIE&) = delete;
+
+  int readHeader(headerKlub* h);
+  int writeHeader(headerKlub* h);
+  int readTowar(zamowionyTowar* l, int i);
+  int writeTowar(zamowionyTowar* l);
+  int rezygnujTowar(int i, int n);
+  int ileElem();
+  int removeFile(const char* name);
+
+  int writeNrZam(const char* client, bool mailOnly);
+  int writeDate();
+
+  ZAMOWIENIE& operator<<(long v);
+  ZAMOWIENIE& operator<<(int v);
+  ZAMOWIENIE& operator<<(char v);
+  ZAMOWIENIE& operator<<(const char* v);
+
+  void SendMail();
+  void AddRcpt(const char* address);
+
+  bool otwarty() const { return open_; }
+
+  headerKlub naglowek = -9;  // header buffer
+  zamowionyTowar linia{};    // line buffer
+
+ private:
+  void openBasket(const char* name);
+
+  std::unique_ptr<EMAIL> mail_;
+  std::unique_ptr<LOG> log_;
+  bool open_ = false;
+  FILE* file_ = nullptr;
+};
+
+static_assert(std::endian::native == std::endian::little, "basket files are little-endian");
+static_assert(sizeof(headerKlub) == 4);
+static_assert(sizeof(ZAMOWIENIE::zamowionyTowar) == 16);
+static_assert(offsetof(ZAMOWIENIE::zamowionyTowar, towar) == 0);
+static_assert(offsetof(ZAMOWIENIE::zamowionyTowar, ilosc) == 4);
+static_assert(offsetof(ZAMOWIENIE::zamowionyTowar, platnosc) == 8);
+static_assert(offsetof(ZAMOWIENIE::zamowionyTowar, transport) == 12);
