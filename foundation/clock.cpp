@@ -1,0 +1,51 @@
+// clock.cpp - the system clock and the process-wide clock seam.
+//
+// The clock in force starts as the system's; tests replace it through
+// SetClock/ScopedClock so that lock waits and stamps need no real time.
+
+#include "foundation/clock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+// systemClock - the one system clock object
+SystemClock& systemClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+Clock* current = nullptr;
+
+}  // namespace
+
+// SystemClock::Now - seconds since 1970 from the system
+long SystemClock::Now() {
+    return static_cast<long>(std::time(nullptr));
+}
+
+// SystemClock::SleepMillis - sleep, resuming after interrupting signals
+void SystemClock::SleepMillis(int ms) {
+    if (ms <= 0) return;
+    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+// CurrentClock - the clock a test set, or the system's
+Clock& CurrentClock() {
+    return current ? *current : systemClock();
+}
+
+// SetClock - replace the clock in force, returning the previous one
+Clock* SetClock(Clock* c) {
+    Clock* previous = current;
+    current = c;
+    return previous;
+}
+
+// CurrentLinuxDateTime - seconds since 1970 from the clock in force
+long CurrentLinuxDateTime() {
+    return CurrentClock().Now();
+}

@@ -1,0 +1,51 @@
+// clock.h - the one seam through which the programs read the time and sleep.
+//
+// Interface:
+//   CurrentLinuxDateTime()      whole seconds since 1 January 1970 (UTC)
+//   CurrentClock()              the clock in force: the system's, or one a test set
+//   CurrentClock().SleepMillis(ms)  wait, through the same seam
+//   SetClock(&c) / SetClock(nullptr)  replace the clock / go back to the system's
+//   ScopedClock use(c);         replace it for one scope
+//
+// Contract: production code never calls time() or sleep() for anything a
+// test must control (lock waits, record stamps); it asks CurrentClock().
+// Two calls in the same second may give the same value. The seam is
+// process-wide and not thread-safe: the programs have no threads.
+#pragma once
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Now - whole seconds since 1 January 1970
+    virtual long Now() = 0;
+    // SleepMillis - wait for ms milliseconds (nothing when ms <= 0)
+    virtual void SleepMillis(int ms) = 0;
+};
+
+// SystemClock - the real clock: time() and nanosleep()
+class SystemClock : public Clock {
+public:
+    long Now() override;
+    void SleepMillis(int ms) override;
+};
+
+// CurrentClock - the clock in force
+Clock& CurrentClock();
+
+// SetClock - make c the clock in force (nullptr: the system's); returns the previous one
+Clock* SetClock(Clock* c);
+
+// ScopedClock - puts a clock in force for one scope and restores the previous one
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& c) : previous_(SetClock(&c)) {}
+    ~ScopedClock() { SetClock(previous_); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* previous_;
+};
+
+// CurrentLinuxDateTime - the current time as whole seconds since 1970 (UTC)
+long CurrentLinuxDateTime();

@@ -1,0 +1,57 @@
+// sockio.cpp - exact-count send and receive, and the "OKOK" handshake.
+
+#include "foundation/sockio.h"
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char kHandshake[4] = {'O', 'K', 'O', 'K'};
+
+}  // namespace
+
+// fullsend - send until every byte is out; -1 on a failed send
+int fullsend(unsigned sock, const char* data, int len, int flags) {
+    if (len <= 0) return 0;
+    if (data == nullptr) return -1;
+    int sent = 0;
+    while (sent < len) {
+        ssize_t n = ::send(static_cast<int>(sock), data + sent, static_cast<size_t>(len - sent),
+                           flags | MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        sent += static_cast<int>(n);
+    }
+    return 0;
+}
+
+// fullrecv - receive until len bytes are in; -1 on failure or early close
+int fullrecv(unsigned sock, char* buf, int len, int flags) {
+    if (len <= 0) return 0;
+    if (buf == nullptr) return -1;
+    int got = 0;
+    while (got < len) {
+        ssize_t n = ::recv(static_cast<int>(sock), buf + got, static_cast<size_t>(len - got), flags);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) return -1;
+        got += static_cast<int>(n);
+    }
+    return 0;
+}
+
+// synchronize - send "OKOK" and expect the same four bytes back
+bool synchronize(unsigned sock) {
+    if (fullsend(sock, kHandshake, sizeof kHandshake, 0) != 0) return false;
+    char answer[sizeof kHandshake];
+    if (fullrecv(sock, answer, sizeof answer, 0) != 0) return false;
+    return std::memcmp(answer, kHandshake, sizeof kHandshake) == 0;
+}
