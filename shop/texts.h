@@ -36,6 +36,26 @@ struct PageTexts {
     const char *aboutProduct;   // product name on the about page
     const char *welcome;        // the about page's button
     const char *ioError;        // the I/O error page's message
+    // --- catalogue: group pages, goods lists, group search, promotions box ---
+    const char *groupInto;          // group page: enter the chosen group
+    const char *groupBack;          // one level up
+    const char *groupStart;         // back to the top group ("fglowa")
+    const char *groupSearch;        // search in the chosen group
+    const char *goodsNext;          // goods list: next page
+    const char *goodsPrev;          // goods list: previous page
+    const char *goodsFrom;          // count line: "... from", "to", "of"
+    const char *goodsTo;
+    const char *goodsOf;
+    const char *goodsCard;          // open the chosen goods' card
+    const char *goodsNone;          // a group without goods
+    const char *groupSearchIn;      // group search form: title before the group
+    const char *groupSearchName;    // pattern field label
+    const char *groupSearchOptions; // search kind label
+    const char *groupSearchByCode;  // kinds
+    const char *groupSearchByName;
+    const char *groupSearchWhole;
+    const char *promotionsBox;      // title of the promotions box
+    // --- end of catalogue ---
 };
 
 inline constexpr PageTexts texts_pl = {
@@ -60,6 +80,26 @@ inline constexpr PageTexts texts_pl = {
     .aboutProduct = "Velnora ",
     .welcome = "Zapraszamy",
     .ioError = "B\xB3\xB1" "d IO!!! Spr\xF3" "buj jeszcze raz.",
+    // --- catalogue ---
+    .groupInto = "Wejd\xBC do podbran\xBFy",
+    .groupBack = "Powr\xF3t",
+    .groupStart = "Pocz\xB1tek",
+    .groupSearch = "Szukaj",
+    .goodsNext = "Zobacz nast\xEApne towary",
+    .goodsPrev = "Zobacz poprzednie towary",
+    .goodsFrom = "Wy\xB6wietlono towary od",
+    .goodsTo = "do",
+    .goodsOf = "z",
+    .goodsCard = "Karta towaru",
+    .goodsNone = "Bran\xBF" "a nie posiada towar\xF3w.",
+    .groupSearchIn = "Wyszukiwanie towaru w",
+    .groupSearchName = "Nazwa szukanego towaru",
+    .groupSearchOptions = "Opcje szukania",
+    .groupSearchByCode = "tylko po kodzie towaru",
+    .groupSearchByName = "tylko po nazwie towaru",
+    .groupSearchWhole = "w ca\xB3" "ej bazie",
+    .promotionsBox = "Promocje",
+    // --- end of catalogue ---
 };
 
 inline constexpr PageTexts texts_en = {
@@ -84,6 +124,26 @@ inline constexpr PageTexts texts_en = {
     .aboutProduct = "Velnora ",
     .welcome = "Welcome into Velnora",
     .ioError = "I/O Error. Try once again",
+    // --- catalogue ---
+    .groupInto = "Into subgroup",
+    .groupBack = "Back",
+    .groupStart = "Start",
+    .groupSearch = "Search",
+    .goodsNext = "Check next articles",
+    .goodsPrev = "Check previous articles",
+    .goodsFrom = "Articles from",
+    .goodsTo = "to",
+    .goodsOf = "from",
+    .goodsCard = "Article info",
+    .goodsNone = "Article subgroup does not contain any articles.",
+    .groupSearchIn = "Search in",
+    .groupSearchName = "Searching article name",
+    .groupSearchOptions = "Search options",
+    .groupSearchByCode = "using code only",
+    .groupSearchByName = "using name only",
+    .groupSearchWhole = "whole database",
+    .promotionsBox = "Promotions",
+    // --- end of catalogue ---
 };
 
 // texts - the set of the edition this code is built for.
