@@ -45,12 +45,12 @@ int copyValue(const char* name, char* result, int max, bool keepLineEnds) {
   int crs = 0, lfs = 0;
   bool truncated = false;
   for (;;) {
-    if (len >= limit) {
-      truncated = true;
-      break;
-    }
     char c = *p;
     if (c == '\r' || c == '\n') {
+      if (len >= limit) {
+        truncated = true;
+        break;
+      }
       (c == '\r' ? crs : lfs)++;
       ++p;
       continue;
@@ -65,6 +65,11 @@ int copyValue(const char* name, char* result, int max, bool keepLineEnds) {
           result[len++] = '\n';
       }
       if (truncated) break;
+    }
+    // Tested again after a run: the feeds may have filled the buffer.
+    if (len >= limit) {
+      truncated = true;
+      break;
     }
     if (c == '\0') break;
     result[len++] = c;
@@ -95,6 +100,20 @@ int choiceIndex(const std::string& value, const char* const* choices, int count)
   for (int i = 0; i < count; ++i)
     if (choices[i] != nullptr && value == choices[i]) return i;
   return -1;
+}
+
+// holdWithin - a read value moved to the nearest bound, code 5 when it moved.
+template <typename T>
+int holdWithin(int code, T value, T min, T max, T* result) {
+  if (value < min) {
+    value = min;
+    code = cgiFormConstrained;
+  } else if (value > max) {
+    value = max;
+    code = cgiFormConstrained;
+  }
+  if (result != nullptr) *result = value;
+  return code;
 }
 
 }  // namespace
@@ -174,15 +193,7 @@ int cgiFormInteger(const char* name, int* result, int defaultValue) {
 int cgiFormIntegerBounded(const char* name, int* result, int min, int max, int defaultValue) {
   int value = 0;
   int code = cgiFormInteger(name, &value, defaultValue);
-  if (value < min) {
-    value = min;
-    code = cgiFormConstrained;
-  } else if (value > max) {
-    value = max;
-    code = cgiFormConstrained;
-  }
-  if (result != nullptr) *result = value;
-  return code;
+  return holdWithin(code, value, min, max, result);
 }
 
 // cgiFormDouble - floating value or the default; a value that is not a
@@ -223,15 +234,7 @@ int cgiFormDoubleBounded(const char* name, double* result, double min, double ma
                          double defaultValue) {
   double value = 0;
   int code = cgiFormDouble(name, &value, defaultValue);
-  if (value < min) {
-    value = min;
-    code = cgiFormConstrained;
-  } else if (value > max) {
-    value = max;
-    code = cgiFormConstrained;
-  }
-  if (result != nullptr) *result = value;
-  return code;
+  return holdWithin(code, value, min, max, result);
 }
 
 // cgiFormSelectSingle - index of the chosen text, or the default.
