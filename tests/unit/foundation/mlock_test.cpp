@@ -1,0 +1,202 @@
+// mlock_test.cpp - lock files: taking, waiting, releasing, abandoned locks,
+// and a second process kept out until the first lets go. Waits go through a
+// test clock, so nothing here sleeps for real except the two-process case,
+// which uses the short retry interval.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "foundation/mlock.h"
+#include "tests/unit/foundation/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// TestClock - a clock that stands still unless the test moves it, and
+// runs a callback instead of sleeping
+struct TestClock : Clock {
+    long now = std::time(nullptr);
+    int sleeps = 0;
+    std::vector<int> sleptMillis;
+    std::function<void(int)> onSleep;   // gets the number of the sleep, from 1
+    std::function<void(int)> onNow;     // gets the number of the call, from 1
+    int nows = 0;
+
+    long Now() override {
+        ++nows;
+        if (onNow) onNow(nows);
+        return now;
+    }
+    void SleepMillis(int ms) override {
+        ++sleeps;
+        sleptMillis.push_back(ms);
+        if (onSleep) onSleep(sleeps);
+    }
+};
+
+// LockDir - a scratch directory with the name of a lock file in it
+class LockDir : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        name = (dir / "zam.lck").string();
+    }
+    // plant - a lock file with the given content and modification time
+    void plant(const std::string& content, long mtime) {
+        std::ofstream(name) << content;
+        timeval times[2] = {{mtime, 0}, {mtime, 0}};
+        ASSERT_EQ(utimes(name.c_str(), times), 0);
+    }
+    // content - what the lock file holds now
+    std::string content() { return bytes(name); }
+
+    std::string name;
+};
+
+// A free lock is taken at once as an empty file, and released by deletion.
+TEST_F(LockDir, TakeAndRelease) {
+    TestClock clock;
+    ScopedClock use(clock);
+    EXPECT_EQ(mLock(name.c_str()), 1);
+    EXPECT_EQ(clock.sleeps, 0);
+    ASSERT_TRUE(fs::exists(name));
+    EXPECT_EQ(fs::file_size(name), 0u);
+    EXPECT_EQ(mUnLock(name.c_str()), 1);
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_EQ(mUnLock(name.c_str()), -1);
+}
+
+// A lock file that cannot be created for another reason is reported, not waited on.
+TEST_F(LockDir, CreationFailureIsReported) {
+    TestClock clock;
+    clock.onSleep = [](int n) {
+        if (n > 3) FAIL() << "waited on a lock that can never be created";
+    };
+    ScopedClock use(clock);
+    std::string inMissing = (dir / "no" / "stan.lck").string();
+    EXPECT_EQ(mLock(inMissing.c_str()), -1);
+    EXPECT_EQ(mLock(""), -1);
+    EXPECT_EQ(clock.sleeps, 0);
+}
+
+// A held lock is waited for, a short interval at a time, until released.
+TEST_F(LockDir, WaitsUntilReleased) {
+    TestClock clock;
+    plant("held", clock.now);
+    clock.onSleep = [&](int n) {
+        if (n == 3) mUnLock(name.c_str());  // the holder lets go
+    };
+    ScopedClock use(clock);
+    EXPECT_EQ(mLock(name.c_str()), 1);
+    EXPECT_EQ(clock.sleeps, 3);
+    for (int ms : clock.sleptMillis) {
+        EXPECT_EQ(ms, kLockRetryMillis);
+        EXPECT_LT(ms, 1000);
+    }
+    EXPECT_EQ(content(), "");  // our own, fresh lock file
+}
+
+// Age limits: more than 120 seconds is abandoned, 120 is not.
+TEST_F(LockDir, AbandonedLockAges) {
+    struct Case {
+        long age;
+        bool removedAtFirstTry;
+    } cases[] = {{121, true}, {500, true}, {120, false}, {0, false}};
+    for (const Case& c : cases) {
+        TestClock clock;
+        plant("old", clock.now - c.age);
+        std::vector<bool> existedAtSleep;
+        clock.onSleep = [&](int n) {
+            existedAtSleep.push_back(fs::exists(name));
+            clock.now += 1;  // time passes while waiting
+            if (n >= 200) mUnLock(name.c_str());  // stop a runaway wait
+        };
+        ScopedClock use(clock);
+        EXPECT_EQ(mLock(name.c_str()), 1) << c.age;
+        ASSERT_FALSE(existedAtSleep.empty()) << c.age;
+        EXPECT_EQ(existedAtSleep.front(), !c.removedAtFirstTry) << c.age;
+        // Taken the try after the age passed the limit.
+        int expectedSleeps = c.age > kLockStaleSeconds ? 1 : static_cast<int>(kLockStaleSeconds - c.age) + 2;
+        EXPECT_EQ(clock.sleeps, expectedSleeps) << c.age;
+        EXPECT_EQ(content(), "") << c.age;
+        mUnLock(name.c_str());
+    }
+}
+
+// A fresh lock taken by another process between the judgement "abandoned"
+// and the removal survives; the waiter keeps waiting for it.
+TEST_F(LockDir, FreshLockTakenMeanwhileIsNotRemoved) {
+    TestClock clock;
+    clock.now = std::time(nullptr);
+    plant("dead", clock.now - 300);
+    bool replaced = false;
+    clock.onNow = [&](int) {
+        if (replaced) return;
+        // Another waiter removed the dead lock and a third process took it.
+        replaced = true;
+        fs::remove(name);
+        std::ofstream(name) << "fresh";
+    };
+    std::vector<std::string> seenAtSleep;
+    clock.onSleep = [&](int n) {
+        seenAtSleep.push_back(fs::exists(name) ? content() : "<none>");
+        if (n == 2) mUnLock(name.c_str());
+    };
+    ScopedClock use(clock);
+    EXPECT_EQ(mLock(name.c_str()), 1);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(seenAtSleep, (std::vector<std::string>{"fresh", "fresh"}));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename(), "zam.lck");  // nothing left aside
+    }
+}
+
+// waitByte - whether a byte arrives on fd within ms milliseconds
+bool waitByte(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char c;
+    return read(fd, &c, 1) == 1;
+}
+
+// A second process does not get the lock until the first releases it.
+TEST_F(LockDir, SecondProcessBlockedUntilRelease) {
+    ASSERT_EQ(mLock(name.c_str()), 1);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        int rc = mLock(name.c_str());
+        char c = rc == 1 ? 'L' : 'E';
+        ssize_t n = write(fds[1], &c, 1);
+        _exit(n == 1 && rc == 1 ? 0 : 1);
+    }
+    close(fds[1]);
+    EXPECT_FALSE(waitByte(fds[0], 400)) << "the second process got a held lock";
+    EXPECT_EQ(mUnLock(name.c_str()), 1);
+    EXPECT_TRUE(waitByte(fds[0], 10000)) << "the second process never got the lock";
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(fds[0]);
+    EXPECT_TRUE(fs::exists(name));  // now held by the child's leftover file
+}
+
+}  // namespace

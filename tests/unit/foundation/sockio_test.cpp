@@ -1,0 +1,161 @@
+// sockio_test.cpp - exact-count transfers and the "OKOK" handshake over
+// real socket pairs.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/sockio.h"
+
+namespace {
+
+// SocketPair - two connected stream sockets, closed on destruction
+struct SocketPair {
+    int ours = -1, peer = -1;
+    SocketPair() {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+            ours = fds[0];
+            peer = fds[1];
+        }
+    }
+    ~SocketPair() {
+        closePeer();
+        if (ours >= 0) close(ours);
+    }
+    void closePeer() {
+        if (peer >= 0) close(peer);
+        peer = -1;
+    }
+};
+
+// A transfer larger than the socket buffers arrives whole and in order.
+TEST(SockIo, LargeTransferRoundTrip) {
+    SocketPair sp;
+    ASSERT_GE(sp.ours, 0);
+    std::vector<char> data(3 * 1024 * 1024);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+    std::vector<char> got(data.size());
+    int recvRc = 1;
+    std::thread reader([&] { recvRc = fullrecv(sp.peer, got.data(), static_cast<int>(got.size()), 0); });
+    EXPECT_EQ(fullsend(sp.ours, data.data(), static_cast<int>(data.size()), 0), 0);
+    reader.join();
+    EXPECT_EQ(recvRc, 0);
+    EXPECT_TRUE(got == data);
+}
+
+// Non-positive lengths move nothing and succeed.
+TEST(SockIo, NonPositiveLengthsDoNothing) {
+    SocketPair sp;
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    for (int len : {0, -1}) {
+        EXPECT_EQ(fullsend(sp.ours, "abcd", len, 0), 0);
+        EXPECT_EQ(fullrecv(sp.ours, buf, len, 0), 0);
+    }
+    EXPECT_EQ(std::string(buf, 4), "xxxx");
+}
+
+// A peer that closes before all bytes arrive makes fullrecv fail.
+TEST(SockIo, RecvFailsWhenPeerClosesEarly) {
+    struct Case {
+        std::string sent;
+        int wanted;
+        int rc;
+    } cases[] = {
+        {"abc", 8, -1},
+        {"", 1, -1},
+        {"abcdefgh", 8, 0},
+        {"abcdefghij", 8, 0},  // the surplus stays unread
+    };
+    for (const Case& c : cases) {
+        SocketPair sp;
+        ASSERT_EQ(write(sp.peer, c.sent.data(), c.sent.size()), static_cast<ssize_t>(c.sent.size()));
+        sp.closePeer();
+        char buf[16];
+        EXPECT_EQ(fullrecv(sp.ours, buf, c.wanted, 0), c.rc) << c.sent;
+        if (c.rc == 0) {
+            EXPECT_EQ(std::string(buf, c.wanted), c.sent.substr(0, c.wanted));
+        }
+    }
+}
+
+// A send to a closed peer returns -1 instead of killing the process.
+TEST(SockIo, SendToClosedPeerFailsWithoutSignal) {
+    SocketPair sp;
+    sp.closePeer();
+    EXPECT_EQ(fullsend(sp.ours, "data", 4, 0), -1);
+}
+
+void onAlarm(int) {}
+
+// A receive interrupted by a signal is resumed, not reported as a failure.
+TEST(SockIo, InterruptedRecvIsRetried) {
+    SocketPair sp;
+    struct sigaction sa {}, old {};
+    sa.sa_handler = onAlarm;  // no SA_RESTART: the blocked recv sees EINTR
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
+    itimerval tick{{0, 5000}, {0, 5000}};  // every 5 ms
+    setitimer(ITIMER_REAL, &tick, nullptr);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        usleep(100 * 1000);
+        ssize_t n = write(sp.peer, "12345678", 8);
+        _exit(n == 8 ? 0 : 1);
+    }
+    char buf[8];
+    int rc = fullrecv(sp.ours, buf, 8, 0);
+
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &old, nullptr);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(std::string(buf, 8), "12345678");
+}
+
+// synchronize: true only for the four bytes "OKOK"; it always sends them first.
+TEST(SockIo, SynchronizeAnswers) {
+    struct Case {
+        std::string answer;
+        bool closeAfter;
+        bool result;
+    } cases[] = {
+        {"OKOK", false, true},
+        {"OKOKextra", false, true},
+        {"OKNO", false, false},
+        {"okok", false, false},
+        {"OK", true, false},
+        {"", true, false},
+    };
+    for (const Case& c : cases) {
+        SocketPair sp;
+        ASSERT_EQ(write(sp.peer, c.answer.data(), c.answer.size()), static_cast<ssize_t>(c.answer.size()));
+        if (c.closeAfter) shutdown(sp.peer, SHUT_WR);
+        EXPECT_EQ(synchronize(sp.ours), c.result) << c.answer;
+        char sent[5] = {};
+        EXPECT_EQ(read(sp.peer, sent, 4), 4);
+        EXPECT_STREQ(sent, "OKOK");
+    }
+}
+
+// synchronize with a peer that is gone answers false.
+TEST(SockIo, SynchronizeWithClosedPeer) {
+    SocketPair sp;
+    sp.closePeer();
+    EXPECT_FALSE(synchronize(sp.ours));
+}
+
+}  // namespace
