@@ -118,6 +118,25 @@ void question(const char *msg, const char *action, const char *icon) {
     messageClose(&wr);
 }
 
+// tabCell - one tab: the current one as a plain picture, the other as the
+// picture button of the form that posts query
+void tabCell(bool current, const char *query, const char *nowPicture, const char *nowAlt,
+             const char *linkPicture, const char *linkAlt) {
+    if (current) {
+        std::fprintf(cgiOut, "<td bgcolor =\"%s\">\n", CBACKT.c_str());
+        std::fprintf(cgiOut, "<img src=\"%s%s\" width=\"83\" height=\"21\" border=0 alt=[%s]>\n",
+                     URL.c_str(), nowPicture, nowAlt);
+    } else {
+        out("<td>\n");
+        std::fprintf(cgiOut, "<form method=post action=%s?%s>", PATH.c_str(), query);
+        std::fprintf(cgiOut,
+                     "<input type=image src=\"%s%s\" width=\"83\" height=\"21\" border=0 "
+                     "alt=(%s)>\n",
+                     URL.c_str(), linkPicture, linkAlt);
+    }
+    out("</td>\n");
+}
+
 }  // namespace
 
 void outHeader() { cgiHeaderContentType("text/html"); }
@@ -170,34 +189,8 @@ void endHtml() {
 void buttonHtml(int type, const char *query, int client, wirtualnaReklama *wr) {
     if (FLAG_HTML & kHtmlCatalogue) return;
     out("<table  cellspacing=0 cellpadding=0 border=0><tr>\n");
-    if (type == 2) {
-        out("<td>\n");
-        std::fprintf(cgiOut, "<form method=post action=%s?%s>", PATH.c_str(), query);
-        std::fprintf(cgiOut,
-                     "<input type=image src=\"%s%s\" width=\"83\" height=\"21\" border=0 "
-                     "alt=(%s)>\n",
-                     URL.c_str(), texts.goodsTabLink, texts.goodsTab);
-    } else {
-        std::fprintf(cgiOut, "<td bgcolor =\"%s\">\n", CBACKT.c_str());
-        std::fprintf(cgiOut,
-                     "<img src=\"%s%s\" width=\"83\" height=\"21\" border=0 alt=[Towary]>\n",
-                     URL.c_str(), texts.goodsTabNow);
-    }
-    out("</td>\n");
-    if (type == 1) {
-        out("<td>\n");
-        std::fprintf(cgiOut, "<form method=post action=%s?%s>", PATH.c_str(), query);
-        std::fprintf(cgiOut,
-                     "<input type=image src=\"%s%s\" width=\"83\" height=\"21\" border=0 "
-                     "alt=(%s)>\n",
-                     URL.c_str(), texts.listTabLink, texts.listTab);
-    } else {
-        std::fprintf(cgiOut, "<td bgcolor =\"%s\">\n", CBACKT.c_str());
-        std::fprintf(cgiOut,
-                     "<img src=\"%s%s\" width=\"83\" height=\"21\" border=0 alt=[%s]>\n",
-                     URL.c_str(), texts.listTabNow, texts.listTab);
-    }
-    out("</td>\n");
+    tabCell(type != 2, query, texts.goodsTabNow, "Towary", texts.goodsTabLink, texts.goodsTab);
+    tabCell(type != 1, query, texts.listTabNow, texts.listTab, texts.listTabLink, texts.listTab);
     out("<td>\n");
     std::fprintf(cgiOut,
                  "<img src=\"%slinia.gif\" width=\"141\" height=\"21\" border=0 "

@@ -1,0 +1,144 @@
+// dispatcher_editions_test - command selection and the I/O error page that
+// ends a request whose handler failed, in both editions.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/edition.h"
+#include "shop/cgic.h"
+#include "shop/dispatcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr bool en = velnora::kEnglish;
+
+std::string seen;  // what the test handlers were given
+
+void recordWord(char *command) { seen = command; }
+void failAfterWriting(char *) {
+    std::fputs("<p>half a page", cgiOut);
+    throw std::runtime_error("order log");
+}
+void failWithInt(char *) { throw 7; }
+
+const ShopCommand kTable[] = {{'2', recordWord}, {'x', recordWord}, {'F', failAfterWriting},
+                              {'I', failWithInt}};
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("dispatch-test-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "baza");
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        std::vector<char> net(580, 0);
+        std::memcpy(&net[0], "/cgi-bin/shop/", 14);
+        std::memcpy(&net[128], "http://h/v/", 11);
+        std::memcpy(&net[256], "index.html", 10);
+        std::ofstream("net.ini", std::ios::binary).write(net.data(), 580);
+        cgiFreeResources();
+        saved_ = cgiOut;
+        cgiOut = std::tmpfile();
+        seen = "(none)";
+    }
+    void TearDown() override {
+        std::fclose(cgiOut);
+        cgiOut = saved_;
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    std::string run(int argc, const char *word) {
+        EXPECT_EQ(dispatchCommand(argc, word, kTable), 0);
+        std::fflush(cgiOut);
+        std::rewind(cgiOut);
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, cgiOut)) > 0) s.append(buf, n);
+        std::fclose(cgiOut);
+        cgiOut = std::tmpfile();
+        return s;
+    }
+    fs::path dir_, old_;
+    FILE *saved_ = nullptr;
+};
+
+const std::string kHeader = "Content-type: text/html\n\n";
+
+std::string ioErrorPage() {
+    const std::string title = en ? "Error" : "B\xB3\xB1" "d";
+    const std::string msg = en ? "I/O Error. Try once again" : "B\xB3\xB1" "d IO!!! Spr\xF3" "buj jeszcze raz.";
+    return std::string("<html>\n<head>\n<meta http-equiv=\"Content-Type\"\n"
+                       "content=\"text/html; charset=iso-8859-2\">\n"
+                       "<script language=\"JavaScript\">\n<!-- Hiding\n"
+                       "     function helpOpen(url) {\n"
+                       "       msg=open(url,\"DisplayWindow\",\"toolbar=no,directories=no,menubar=no,"
+                       "scrollbars=yes,resizable=yes,width=450,height=450\");\n"
+                       "     }\n// -->\n</script>\n"
+                       "<title>Velnora</title>\n</head>\n"
+                       "<body background=\"http://h/v/tlo.gif\" bgcolor=\"#FFFFFF\">\n"
+                       "<table border=0  width=100% cellpadding=15 cellspacing=0 bordercolor=\"\">\n"
+                       "<tr><td  width=99% bgcolor=\"\">\n<center>\n"
+                       "<table border=\"1\" cellspacing=\"0\">\n<tr bgcolor=\"\"><td>\n"
+                       "<img src=\"http://h/v/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n"
+                       "<b><font color = \"\" size=\"2\">") +
+           title + "</font></b></td>\n<tr bgcolor=\"\">\n<td><font color=\"\">\n<br>\n"
+                   "<p align=\"center\">&nbsp; &nbsp;\n"
+                   "<img src=\"http://h/v/msg_s.gif\" width=\"28\" height=\"28\" align=middle> &nbsp; &nbsp;\n"
+                   "<b>" + msg + "</b> &nbsp; &nbsp;</p>\n"
+                   "<form>\n<center>\n<input type=\"button\" value=\"  OK  \" "
+                   "onClick=\"parent.location.href='http://h/v/index.html'\">\n"
+                   "<INPUT TYPE=hidden NAME=fodstep VALUE=0>\n<INPUT TYPE=hidden NAME=filehi VALUE=0>\n"
+                   "<INPUT TYPE=hidden NAME=filelo VALUE=0>\n<INPUT TYPE=hidden NAME=fktoryhi VALUE=0>\n"
+                   "<INPUT TYPE=hidden NAME=fktorylo VALUE=0>\n"
+                   "</form>\n</td></font></tr></table>\n</td></tr></table>\n</body></html>\n";
+}
+
+TEST_F(DispatcherTest, FailedHandlerEndsInTheIoErrorPage) {
+    EXPECT_EQ(run(2, "F"), kHeader + "<p>half a page" + ioErrorPage());
+    EXPECT_EQ(run(2, "I"), kHeader + ioErrorPage());
+}
+
+TEST_F(DispatcherTest, OnlyTheFirstCharacterSelects) {
+    struct Case {
+        int argc;
+        const char *word;
+        const char *handled;  // the word a handler saw, or "(none)" for the about page
+    };
+    const std::string longWord = "x" + std::string(600, 'y');
+    const Case cases[] = {
+        {2, "2abc", "2abc"}, {2, "2", "2"},   {2, "x", "x"},     {2, "X", "(none)"},
+        {2, "7", "(none)"},  {2, "", "(none)"}, {2, "%", "(none)"}, {1, "2", "(none)"},
+        {0, nullptr, "(none)"},
+    };
+    for (const Case &c : cases) {
+        seen = "(none)";
+        std::string page = run(c.argc, c.word);
+        EXPECT_EQ(seen, c.handled) << (c.word ? c.word : "null");
+        EXPECT_EQ(page.rfind(kHeader, 0), 0u) << (c.word ? c.word : "null");
+        bool about = page.find("?0>") != std::string::npos;
+        EXPECT_EQ(about, std::string(c.handled) == "(none)") << (c.word ? c.word : "null");
+    }
+    run(2, longWord.c_str());
+    EXPECT_EQ(seen, longWord.substr(0, 511));
+}
+
+TEST_F(DispatcherTest, TheShopTableSelectsOnlyRealLetters) {
+    for (const ShopCommand &c : shopCommands()) {
+        if (c.run == nullptr) continue;
+        EXPECT_NE(c.letter, '\0');
+        EXPECT_NE(c.letter, '7');
+    }
+}
+
+}  // namespace
