@@ -2,8 +2,6 @@
 // ends a request whose handler failed, in both editions.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "foundation/edition.h"
 #include "shop/cgic.h"
 #include "shop/dispatcher.h"
+#include "page_fixture.h"
 
 namespace {
 
@@ -33,44 +32,21 @@ void failWithInt(char *) { throw 7; }
 const ShopCommand kTable[] = {{'2', recordWord}, {'x', recordWord}, {'F', failAfterWriting},
                               {'I', failWithInt}};
 
-class DispatcherTest : public ::testing::Test {
+class DispatcherTest : public PageFixture {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("dispatch-test-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "baza");
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        PageFixture::SetUp();
         std::vector<char> net(580, 0);
         std::memcpy(&net[0], "/cgi-bin/shop/", 14);
         std::memcpy(&net[128], "http://h/v/", 11);
         std::memcpy(&net[256], "index.html", 10);
         std::ofstream("net.ini", std::ios::binary).write(net.data(), 580);
-        cgiFreeResources();
-        saved_ = cgiOut;
-        cgiOut = std::tmpfile();
         seen = "(none)";
-    }
-    void TearDown() override {
-        std::fclose(cgiOut);
-        cgiOut = saved_;
-        fs::current_path(old_);
-        fs::remove_all(dir_);
     }
     std::string run(int argc, const char *word) {
         EXPECT_EQ(dispatchCommand(argc, word, kTable), 0);
-        std::fflush(cgiOut);
-        std::rewind(cgiOut);
-        std::string s;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, cgiOut)) > 0) s.append(buf, n);
-        std::fclose(cgiOut);
-        cgiOut = std::tmpfile();
-        return s;
+        return page();
     }
-    fs::path dir_, old_;
-    FILE *saved_ = nullptr;
 };
 
 const std::string kHeader = "Content-type: text/html\n\n";

@@ -2,8 +2,6 @@
 // page literals, in both editions.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "shop/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
+#include "page_fixture.h"
 
 namespace {
 
@@ -67,14 +66,10 @@ std::string plainTabs() {
            "alt=___________________>\n</td>\n</tr></table>\n";
 }
 
-class HtmlTest : public ::testing::Test {
+class HtmlTest : public PageFixture {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("html-test-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "baza");
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        PageFixture::SetUp();
         ShopSettingsFiles none;  // no records here: everything empty
         loadSettings(none);
         PATH = "/cgi/own.exe";
@@ -88,34 +83,10 @@ protected:
         CFONTHEADERWIN = "#FHW";
         CBACKWIN = "#BW";
         CFONTWIN = "#FW";
-        cgiFreeResources();
-        saved_ = cgiOut;
-        cgiOut = std::tmpfile();
-    }
-    void TearDown() override {
-        std::fclose(cgiOut);
-        cgiOut = saved_;
-        cgiFreeResources();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    // page - everything written since the last call
-    std::string page() {
-        std::fflush(cgiOut);
-        std::string s;
-        std::rewind(cgiOut);
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, cgiOut)) > 0) s.append(buf, n);
-        std::fclose(cgiOut);
-        cgiOut = std::tmpfile();
-        return s;
     }
     static void file(const char *name, const std::string &content) {
         std::ofstream(name, std::ios::binary) << content;
     }
-    fs::path dir_, old_;
-    FILE *saved_ = nullptr;
 };
 
 TEST_F(HtmlTest, HeaderIsContentTypeAndBlankLine) {
