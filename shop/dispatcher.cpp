@@ -25,6 +25,7 @@
 #include "shop/html.h"
 #include "shop/settings.h"
 #include "shop/texts.h"
+#include "shop/towary.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ constexpr std::size_t kCommandMax = 511;
 // The rows of the command table; see the file's heading for the letters to come.
 const ShopCommand kCommands[] = {
     {'\0', nullptr},  // placeholder row: an empty word never selects a handler
+    {'1', [](char *) { branze(true, 0); }},   // top groups, fresh banners, client 0
+    {'2', [](char *) { branze(false, 0); }},  // group pages and goods lists by the form
 };
 
 // findHandler - the handler of a letter, or none
