@@ -1,0 +1,62 @@
+"""A real SMTP server for the mail-client tests: Debian's aiosmtpd on
+127.0.0.1:25, storing what it receives.
+
+Run as: /usr/bin/python3 smtp_sink.py OUTDIR
+Prints "READY" once it accepts connections and runs until SIGTERM. Each
+accepted mail is written to OUTDIR/<n>.json with the HELO name, the envelope
+sender and recipients, and the message content as received (base64, after
+the server's own removal of dot-stuffing). Meant to run inside a private
+network namespace, where port 25 is free.
+"""
+import base64
+import json
+import os
+import signal
+import sys
+import threading
+
+from aiosmtpd.controller import Controller
+
+
+class Recorder:
+    """Keeps the HELO name per session and stores every accepted mail."""
+
+    def __init__(self, outdir):
+        self.outdir = outdir
+        self.count = 0
+        self.lock = threading.Lock()
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        session.host_name = hostname
+        return "250 {}".format(server.hostname)
+
+    async def handle_DATA(self, server, session, envelope):
+        with self.lock:
+            self.count += 1
+            n = self.count
+        record = {
+            "helo": session.host_name,
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": list(envelope.rcpt_tos),
+            "content": base64.b64encode(envelope.original_content).decode("ascii"),
+        }
+        tmp = os.path.join(self.outdir, "%d.tmp" % n)
+        with open(tmp, "w") as f:
+            json.dump(record, f)
+        os.rename(tmp, os.path.join(self.outdir, "%d.json" % n))
+        return "250 Message accepted for delivery"
+
+
+def main():
+    outdir = sys.argv[1]
+    controller = Controller(Recorder(outdir), hostname="127.0.0.1", port=25)
+    controller.start()
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    print("READY", flush=True)
+    stop.wait()
+    controller.stop()
+
+
+if __name__ == "__main__":
+    main()

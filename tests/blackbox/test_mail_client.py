@@ -1,0 +1,305 @@
+"""The mail client against a real SMTP server and against scripted faulty ones.
+
+The client always dials port 25, so the whole test runs in a private network
+namespace of its own (unshare --net, then lo up): port 25 is free there and
+nothing leaves the machine. The real server is Debian's aiosmtpd (started by
+smtp_sink.py, stopped by its PID); the fault servers are small scripted
+listeners in this process. The mail itself is sent by the driver program
+mail_send, which wraps EMAIL.
+"""
+import base64
+import glob
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+NETNS_MARK = "VELNORA_MAIL_NETNS"
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON = "/usr/bin/python3"
+
+UNKNOWN_HOST = "Email Error : Unknown host"
+NO_CONNECT = "Email error : Can't connect to mailserver"
+NO_REPLY = "Email error : Can't recive from server"
+BAD_ANSWER = "Email error : Bad answer from server"
+BAD_ADDRESS = "Email error : Bad address"
+BAD_HEADER = "Email error : Bad header"
+
+SHOP_HEADERS = "Content-Type: text/plain; charset=iso-8859-2"
+
+
+def enter_private_network():
+    """Re-run this file inside a new network namespace with lo up."""
+    if os.environ.get(NETNS_MARK) != "1":
+        env = dict(os.environ, **{NETNS_MARK: "1"})
+        argv = ["unshare", "--net", PYTHON, os.path.abspath(__file__)] + sys.argv[1:]
+        os.execve(shutil.which("unshare") or "/usr/bin/unshare", argv, env)
+    ip = shutil.which("ip") or "/usr/sbin/ip"
+    subprocess.run([ip, "link", "set", "lo", "up"], check=True)
+
+
+def send_mail(server, sender, recipient, subject, body=b"", rcpts=(), headers=None,
+              timeout=None, numbers=False):
+    """Run the driver; returns (exit status, first output line)."""
+    cmd = [os.path.join(os.environ["VELNORA_BIN"], "mail_send"), server, sender, recipient, subject]
+    for r in rcpts:
+        cmd += ["--rcpt", r]
+    if headers is not None:
+        cmd += ["--headers", headers]
+    if timeout is not None:
+        cmd += ["--timeout", str(timeout)]
+    if numbers:
+        cmd.append("--numbers")
+    # Texts travel as ISO-8859-2 bytes, one byte per character given.
+    cmd = [c.encode("latin-1") if isinstance(c, str) else c for c in cmd]
+    done = subprocess.run(cmd, input=body, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=60)
+    return done.returncode, done.stdout.decode("latin-1").rstrip("\n")
+
+
+class SmtpSink:
+    """aiosmtpd on 127.0.0.1:25 in its own process, storing each mail."""
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="velnora-smtp-")
+        self.proc = subprocess.Popen([PYTHON, os.path.join(HERE, "smtp_sink.py"), self.dir],
+                                     stdout=subprocess.PIPE)
+        line = self.proc.stdout.readline()
+        if line.strip() != b"READY":
+            self.proc.kill()
+            self.proc.wait()
+            raise RuntimeError("the SMTP server did not start")
+        return self
+
+    def mails(self):
+        found = []
+        for name in sorted(glob.glob(os.path.join(self.dir, "*.json"))):
+            with open(name) as f:
+                m = json.load(f)
+            m["content"] = base64.b64decode(m["content"])
+            found.append(m)
+        return found
+
+    def __exit__(self, *exc):
+        os.kill(self.proc.pid, signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            os.kill(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        self.proc.stdout.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class ScriptedServer:
+    """One-connection listener on 127.0.0.1:25 that plays a behaviour.
+
+    A behaviour is a function (conn, server) run on the accepted connection;
+    server.received collects every block of bytes that arrived, one entry per
+    receive call.
+    """
+
+    def __init__(self, behaviour):
+        self.behaviour = behaviour
+        self.received = []
+        self.connections = 0
+
+    def __enter__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 25))
+        self.listener.listen(1)
+        self.listener.settimeout(30)
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+        return self
+
+    def _serve(self):
+        try:
+            conn, _ = self.listener.accept()
+        except OSError:
+            return
+        self.connections += 1
+        conn.settimeout(20)
+        try:
+            self.behaviour(conn, self)
+        except OSError:
+            pass
+        finally:
+            conn.close()
+
+    def read(self, conn):
+        data = conn.recv(65536)
+        if data:
+            self.received.append(data)
+        return data
+
+    def __exit__(self, *exc):
+        self.listener.close()
+        self.thread.join(timeout=30)
+
+
+def answering(replies=None, greeting=b"220 scripted\r\n"):
+    """Greets, then answers each block received with the next reply."""
+    replies = list(replies or [])
+
+    def play(conn, server):
+        conn.sendall(greeting)
+        while server.read(conn):
+            conn.sendall(replies.pop(0) if replies else b"250 ok\r\n")
+    return play
+
+
+def close_at_once(conn, server):
+    pass
+
+
+def silent(conn, server):
+    while server.read(conn):
+        pass
+
+
+class MailClientTest(unittest.TestCase):
+    def test_dialogue_byte_for_byte(self):
+        cases = [
+            ("two recipients, shop headers", ["b@y.pl"], SHOP_HEADERS,
+             b"From: s@x.pl\r\nTo: a@y.pl\r\nSubject: Zam\xf3wienie\r\nMIME-Version: 1.0\r\n"
+             b"Content-Type: text/plain; charset=iso-8859-2\r\n\r\n"),
+            ("one recipient, no extra headers", [], None,
+             b"From: s@x.pl\r\nTo: a@y.pl\r\nSubject: Zam\xf3wienie\r\n\r\n"),
+        ]
+        for what, rcpts, headers, head in cases:
+            with self.subTest(what), ScriptedServer(answering()) as srv:
+                status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Zam\xf3wienie",
+                                        b"Line 1\nLine 2\n", rcpts=rcpts, headers=headers)
+                self.assertEqual((status, out), (0, "OK 0"))
+                envelope = b"RCPT TO:<a@y.pl>\r\n" + b"".join(
+                    b"RCPT TO:<%s>\r\n" % r.encode() for r in rcpts)
+                self.assertEqual(srv.received, [
+                    b"HELO 127.0.0.1\r\n",
+                    b"MAIL FROM:<s@x.pl>\r\n",
+                    envelope,
+                    b"DATA\r\n",
+                    head + b"Line 1\r\nLine 2\r\n\r\n.\r\n",
+                    b"QUIT\r\n",
+                ])
+
+    def test_real_server_receives_the_mail(self):
+        with SmtpSink() as sink:
+            status, out = send_mail("127.0.0.1", "shop@x.pl", "first@y.pl", "Order 12",
+                                    b"Zam\xf3wienie nr 12\nSuma: 10,00\n",
+                                    rcpts=["second@z.pl"], headers=SHOP_HEADERS)
+            self.assertEqual((status, out), (0, "OK 0"))
+            status, out = send_mail("127.0.0.1", "server@x.pl", "admin@y.pl", "Error",
+                                    b"Blad krytyczny\n", numbers=True)
+            self.assertEqual((status, out), (0, "OK 0"))
+            mails = sink.mails()
+        self.assertEqual(len(mails), 2)
+        shop, server = mails
+        self.assertEqual(shop["helo"], "127.0.0.1")
+        self.assertEqual(shop["mail_from"], "shop@x.pl")
+        self.assertEqual(shop["rcpt_tos"], ["first@y.pl", "second@z.pl"])
+        self.assertEqual(shop["content"],
+                         b"From: shop@x.pl\r\nTo: first@y.pl\r\nSubject: Order 12\r\n"
+                         b"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-2\r\n"
+                         b"\r\nZam\xf3wienie nr 12\r\nSuma: 10,00\r\n\r\n")
+        self.assertEqual(server["rcpt_tos"], ["admin@y.pl"])
+        self.assertEqual(server["content"],
+                         b"From: server@x.pl\r\nTo: admin@y.pl\r\nSubject: Error\r\n\r\n"
+                         b"Blad krytyczny\r\n57x\r\n")
+
+    def test_body_cannot_end_the_message_early(self):
+        bodies = [
+            b"before\n.\nafter",
+            b".starts with a dot\n..two dots\n.\n",
+            b"smuggle\r\n.\r\nMAIL FROM:<evil@x.pl>\r\nRCPT TO:<victim@y.pl>\r\nDATA\r\nfake",
+            b"bare cr\r.\rstill body",
+            b"bare lf\n.\nstill body",
+        ]
+        for body in bodies:
+            with self.subTest(body=body), SmtpSink() as sink:
+                status, out = send_mail("127.0.0.1", "s@x.pl", "r@y.pl", "Dots", body)
+                self.assertEqual((status, out), (0, "OK 0"))
+                mails = sink.mails()
+                self.assertEqual(len(mails), 1, "one message, whatever the body says")
+                self.assertEqual(mails[0]["rcpt_tos"], ["r@y.pl"])
+                text = body.replace(b"\r\n", b"\n").replace(b"\r", b"\n").replace(b"\n", b"\r\n")
+                # The end marker's own line break always ends the last line.
+                text += b"\r\n"
+                self.assertEqual(mails[0]["content"],
+                                 b"From: s@x.pl\r\nTo: r@y.pl\r\nSubject: Dots\r\n\r\n" + text)
+
+    def test_injection_refused_before_connecting(self):
+        cases = [
+            ("sender with CRLF", dict(sender="s@x.pl>\r\nRCPT TO:<evil@x.pl"), BAD_ADDRESS),
+            ("sender with <", dict(sender="s<@x.pl"), BAD_ADDRESS),
+            ("recipient with >", dict(recipient="a@y.pl>"), BAD_ADDRESS),
+            ("recipient with LF", dict(recipient="a@y.pl\nBcc: evil@x.pl"), BAD_ADDRESS),
+            ("added recipient with CR", dict(rcpts=["b@y.pl\rDATA"]), BAD_ADDRESS),
+            ("added recipient with <", dict(rcpts=["<b@y.pl"]), BAD_ADDRESS),
+            ("subject with CRLF", dict(subject="Hi\r\nBcc: evil@x.pl"), BAD_HEADER),
+            ("subject with LF", dict(subject="Hi\nX: y"), BAD_HEADER),
+            ("headers with LF", dict(headers=SHOP_HEADERS + "\nBcc: evil@x.pl"), BAD_HEADER),
+        ]
+        for what, args, text in cases:
+            with self.subTest(what), ScriptedServer(answering()) as srv:
+                call = dict(sender="s@x.pl", recipient="a@y.pl", subject="Hi")
+                call.update(args)
+                status, out = send_mail("127.0.0.1", call.pop("sender"), call.pop("recipient"),
+                                        call.pop("subject"), b"body\n", **call)
+                self.assertEqual((status, out), (3, text))
+                # Wake the listener so that it can tell whether anyone called.
+                socket.create_connection(("127.0.0.1", 25)).close()
+            self.assertEqual(srv.received, [], what)
+
+    def test_fault_servers(self):
+        long_greeting = b"220 " + b"x" * 3096 + b"error" + b"y" * 893 + b"\r\n"
+        assert len(long_greeting) == 4000 and long_greeting.index(b"error") == 3100
+        cases = [
+            ("error in the MAIL reply", answering([b"250 hello\r\n", b"451 internal error\r\n"]),
+             {}, BAD_ANSWER, [b"HELO", b"MAIL FROM"]),
+            ("error in the greeting", answering(greeting=b"421 error, go away\r\n"),
+             {}, BAD_ANSWER, []),
+            ("Error with a capital is accepted", answering([b"550 Error: No such user\r\n"]),
+             {}, "OK 0", [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA", b"From:", b"QUIT"]),
+            ("a refusal without the word is accepted", answering([b"550 No such user\r\n"] * 5),
+             {}, "OK 0", [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA", b"From:", b"QUIT"]),
+            ("close before the greeting", close_at_once, {}, NO_REPLY, []),
+            ("silent server", silent, {"timeout": 1}, NO_REPLY, []),
+            ("greeting of 4000 bytes judged by its first 3000", answering(greeting=long_greeting),
+             {}, BAD_ANSWER, [b"HELO"]),
+            ("server leaves after the envelope",
+             lambda conn, srv: (conn.sendall(b"220 hi\r\n"), srv.read(conn),
+                                conn.sendall(b"250 hi\r\n"), srv.read(conn)),
+             {}, NO_REPLY, [b"HELO", b"MAIL FROM"]),
+        ]
+        for what, behaviour, opts, expected, commands in cases:
+            with self.subTest(what), ScriptedServer(behaviour) as srv:
+                status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Hi", b"body\n", **opts)
+                self.assertEqual(out, expected)
+                self.assertEqual(status, 0 if expected.startswith("OK") else 3)
+            got = [block.split(b"\r\n")[0] for block in srv.received]
+            self.assertEqual([g[:len(c)] for g, c in zip(got, commands)], commands, what)
+            self.assertEqual(len(got), len(commands), what)
+
+    def test_no_server_and_unknown_host(self):
+        cases = [
+            ("nothing listens on port 25", "127.0.0.1", NO_CONNECT),
+            ("unknown host name", "no-such-host.invalid", UNKNOWN_HOST),
+            ("empty host name", "", UNKNOWN_HOST),
+        ]
+        for what, server, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(send_mail(server, "s@x.pl", "a@y.pl", "Hi", b"x\n"),
+                                 (3, expected))
+
+
+if __name__ == "__main__":
+    enter_private_network()
+    unittest.main()
