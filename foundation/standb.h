@@ -1,0 +1,56 @@
+// standb.h - STANDB_L, the stock table ("./baza/dafault.dam", table id 170):
+// one stock count per goods slot (record i belongs to goods slot i).
+//
+// Interface:
+//   STANDB_L(path, lock)     with lock true, takes the lock file "stan.lck"
+//                            (working directory) before it opens the table
+//   ~STANDB_L()              closes the table, then releases the lock it holds
+//   recreate()               an emptied table
+//   getstan(slot)            psi_stan of the slot, live or not; -1 when unreadable
+//   subtraction(slot, qty)   lowers the stock by qty (no lower bound) and
+//                            stores it; the new stock, or -1 without writing
+//   holdsLock()              whether this object holds "stan.lck"
+//
+// Contract: the lock is held from before the open to after the close, so
+// the slot count read at open is the one the writer extends. When the lock
+// file cannot be created at all (no such directory, no permission) the
+// object stays not open with TXT_STAN_LOCK as its error; it never waits for
+// ever. A stock of -1 cannot be told from a failure by getstan alone;
+// allokie() tells.
+#pragma once
+
+#include "foundation/model.h"
+#include "foundation/templ.h"
+
+inline constexpr char TXT_STAN_LOCK[] = "STANDB_L nie moze zalozyc blokady stan.lck";
+
+// StanLock - the stock lock, taken before the table it guards is opened
+class StanLock {
+protected:
+    // StanLock - take "stan.lck" when lock is true
+    explicit StanLock(bool lock);
+    // release - give the lock file back when it is held
+    void release();
+
+    bool held_ = false;    // this object created the lock file
+    bool failed_ = false;  // the lock was wanted but could not be created
+};
+
+class STANDB_L : private StanLock, public PLIKTABLICA2<stanhdr, stanitem, TID_STAN> {
+public:
+    // STANDB_L - take the stock lock when asked, then open the table
+    STANDB_L(const char* path, bool lock);
+    // ~STANDB_L - close the table, then release the lock
+    ~STANDB_L() override;
+
+    // recreate - an emptied table
+    void recreate() override;
+
+    // getstan - the stock of the slot; -1 when it cannot be read
+    long getstan(long slot);
+    // subtraction - lower the slot's stock by qty and store it; the new stock or -1
+    long subtraction(long slot, long qty);
+
+    // holdsLock - whether this object holds the stock lock file
+    bool holdsLock() const { return held_; }
+};
