@@ -288,7 +288,7 @@ class MailClientTest(unittest.TestCase):
             self.assertEqual([g[:len(c)] for g, c in zip(got, commands)], commands, what)
             self.assertEqual(len(got), len(commands), what)
 
-    def test_no_server_and_unknown_host(self):
+    def test_connect_failures(self):
         cases = [
             ("nothing listens on port 25", "127.0.0.1", NO_CONNECT),
             ("unknown host name", "no-such-host.invalid", UNKNOWN_HOST),
@@ -298,6 +298,21 @@ class MailClientTest(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(send_mail(server, "s@x.pl", "a@y.pl", "Hi", b"x\n"),
                                  (3, expected))
+
+    def test_connect_that_never_completes_times_out(self):
+        # A listener whose accept queue is full drops new connection requests,
+        # so the client's connect gets no answer at all.
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", 25))
+        listener.listen(0)
+        filler = socket.create_connection(("127.0.0.1", 25))
+        try:
+            self.assertEqual(send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Hi", b"x\n", timeout=1),
+                             (3, NO_CONNECT))
+        finally:
+            filler.close()
+            listener.close()
 
 
 if __name__ == "__main__":
