@@ -220,9 +220,7 @@ TEST(BranzaDb, MissingPicturesOfLiveGroupsHighestSlotFirst) {
     BRANZADB db(dir.path("g.dag").c_str(), pics.c_str());
     TTablica1D<Path> missing(0, 10);
     db.gen_missing_files(missing);
-    std::vector<std::string> names;
-    for (int i = 0; i < missing.Numitem(); ++i) names.push_back(missing[i].AsFile());
-    EXPECT_EQ(names, (std::vector<std::string>{"lost5.gif", std::string(80, 'w'), "lost2.gif"}));
+    EXPECT_EQ(tablebytes::pathNames(missing), (std::vector<std::string>{"lost5.gif", std::string(80, 'w'), "lost2.gif"}));
     EXPECT_EQ(std::string(db.Dir().AsDir()), pics + "/");
 }
 

@@ -107,9 +107,7 @@ TEST(ReklamaDb, MissingPicturesOfLiveBannersHighestSlotFirst) {
     REKLAMADB db(dir.path("r.dar").c_str(), pics.c_str());
     TTablica1D<Path> missing(0, 10);
     db.gen_missing_files(missing);
-    std::vector<std::string> names;
-    for (int i = 0; i < missing.Numitem(); ++i) names.push_back(missing[i].AsFile());
-    EXPECT_EQ(names, (std::vector<std::string>{std::string(64, 'p'), "lost0.gif"}));
+    EXPECT_EQ(tablebytes::pathNames(missing), (std::vector<std::string>{std::string(64, 'p'), "lost0.gif"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 //   t.live(i), t.freeSlot(i)          numid = i / -10000 (record zero-filled)
 //   t.image(), t.save(path)           the bytes / the file, itemsnum = slots made
 //   readFile(path), le32(bytes, at)   the bytes of a file, one word of them
+//   pathNames(list)                   the file-form texts of a list of paths
 //   TempDir                           a fresh directory, removed afterwards
 #pragma once
 
@@ -26,6 +27,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "foundation/path.h"
+#include "foundation/tablica.h"
 
 namespace tablebytes {
 
@@ -121,6 +125,13 @@ private:
     std::size_t countAt_;
     int slots_ = 0;
 };
+
+// pathNames - the file-form text of every path in the list, in order
+inline std::vector<std::string> pathNames(TTablica1D<Path>& list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list.Numitem(); ++i) names.push_back(list[i].AsFile());
+    return names;
+}
 
 // TempDir - a fresh directory that the test works in; removed at the end
 class TempDir {

@@ -255,9 +255,7 @@ TEST(TowarDb, MissingGoodsFilesRelativeToTheFirmDirectory) {
     db.check_file_and_add(missing, &firms, 0);
     db.check_file_and_add(missing, &firms, 2);
     db.check_file_and_add(missing, &firms, 3);  // beyond the table: nothing
-    std::vector<std::string> names;
-    for (int i = 0; i < missing.Numitem(); ++i) names.push_back(missing[i].AsFile());
-    EXPECT_EQ(names, (std::vector<std::string>{"acme/name.gif", "clip.avi", "acme/name2.gif", "freed.gif"}));
+    EXPECT_EQ(tablebytes::pathNames(missing), (std::vector<std::string>{"acme/name.gif", "clip.avi", "acme/name2.gif", "freed.gif"}));
 
     db.check_file_and_add(missing, nullptr, 0);
     EXPECT_EQ(std::string(db.errortext()), "TOWARDB::check_file_and_add null pointer as firm");
