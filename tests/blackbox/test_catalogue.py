@@ -465,9 +465,9 @@ class Banners(ShopCase):
         page = self.page("1")
         seen = self.pictures(page)
         for _ in range(7):
-            action, fields = cs.posted(page, 1, "Szukaj" if False else PL["into"])
-            page = self.page("2", form=[(k, v) for k, v in fields if k != b"fbranze"] +
-                             [(b"fbranze", b"2"), (b"fglowa", b(PL["start"]))])
+            # each page posts its group form, whose hidden fields carry the rotation
+            action, fields = cs.posted(page, 1)
+            page = self.page("2", form=fields + [(b"fglowa", b(PL["start"]))])
             seen += self.pictures(page)
         self.assertEqual(seen, [b"s", b"t", b"b", b"s", b"t", b"n", b"s", b"t"])
 
@@ -547,7 +547,7 @@ class EnglishEdition(ShopCase):
         self.assertEqual(title(page), b"Garden")
         page = self.page("2", form=dict(fbutton="Search", fbranze=5), english=True)
         self.assertIn(b"<H2>Search in Plants</H2>\n", page)
-        page = self.page("2", form=dict(fbutton=PL["into"], fbranze=6, fklient=1, FLAG=1),
+        page = self.page("2", form=dict(fbutton=PL["into"], fbranze=6, fklient=1),
                          english=True)
         self.assertIn(b"Articles from 1 to 3 from 3.<br>\n", page)
 
