@@ -50,7 +50,8 @@ def query_args(query):
     """the command-line arguments mod_cgi makes from a query string."""
     if not query or "=" in query:
         return []
-    return [urllib.parse.unquote_to_bytes(p) for p in query.split("+")]
+    # An argument is a C string: a decoded zero byte ends it.
+    return [urllib.parse.unquote_to_bytes(p).split(b"\0")[0] for p in query.split("+")]
 
 
 def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
