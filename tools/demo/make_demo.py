@@ -48,6 +48,11 @@ GROUPS = [
          pgi_gif="powiesci.gif", pgi_gif2="novels.gif"),
     dict(name="Poradniki", name2="Guides", pgi_parent=2, pgi_order=2,
          pgi_gif="poradniki.gif", pgi_gif2="guides.gif"),
+    # catalogue: a third level under the novels, one group long enough to page
+    dict(name="Krymina\u0142y", name2="Crime", pgi_parent=5, pgi_order=1,
+         pgi_gif="kryminaly.gif", pgi_gif2="crime.gif"),
+    dict(name="Fantastyka", name2="Fantasy", pgi_parent=5, pgi_order=2,
+         pgi_gif="fantastyka.gif", pgi_gif2="fantasy.gif"),
 ]
 
 FIRMS = [
@@ -79,6 +84,17 @@ GOODS = [
     ("O-003", "Nasiona s\u0142onecznika", "Sunflower seeds", 650, 4, 2,
      "Paczka 50 g.", "A 50 g packet."),
 ]
+# catalogue: twelve crime novels (group 7), more than one goods list page holds
+GOODS += [("KR-%03d" % i, "Krymina\u0142 nr %d" % i, "Crime novel no. %d" % i, 2900 + 100 * i,
+           7, 1, "Zagadka do rozwi\u0105zania nr %d." % i, "Mystery no. %d." % i)
+          for i in range(1, 13)]
+
+# catalogue: the promotion of type 0 and its goods (the first crime novel)
+PROMOTION_HEADER = dict(pth_promnum=1, pth_promtitle=["Promocja tygodnia"],
+                        pth_promtitle2=["Deal of the week"], pth_promgif=["promocja.gif"],
+                        pth_prombutton=["promocja_p.gif"], pth_promgif2=["deal.gif"],
+                        pth_prombutton2=["deal_b.gif"])
+PROMOTIONS = [dict(ppi_towar=9, ppi_type=0, ppi_expiry=2000000000)]
 
 CAPTIONS_PL = ["Kod", "Nazwa", "Opis", "Cena netto", "Cena hurtowa netto", "Cena brutto",
                "Cena hurtowa brutto"]
@@ -151,6 +167,11 @@ def pictures():
         out["gifs/firmdat/" + code.lower() + ".gif"] = labelled(200, 150, code, SKY, NAVY, 4)
     out["gifs/reklama/baner1.gif"] = labelled(468, 60, "VELNORA - DEMO SHOP", NAVY, WHITE, 4)
     out["gifs/reklama/baner2.gif"] = labelled(468, 60, "GARDEN WEEK", GREEN, WHITE, 4)
+    out["gifs/reklama/baner3.gif"] = labelled(468, 60, "CRIME NOVELS", RED, WHITE, 4)
+    out["gifs/promocje/promocja.gif"] = labelled(200, 40, "PROMOCJA", AMBER, NAVY, 3)
+    out["gifs/promocje/deal.gif"] = labelled(200, 40, "DEAL", AMBER, NAVY, 3)
+    out["gifs/promocje/promocja_p.gif"] = labelled(70, 25, "PROMO", AMBER, NAVY, 1)
+    out["gifs/promocje/deal_b.gif"] = labelled(70, 25, "DEAL", AMBER, NAVY, 1)
     return out
 
 
@@ -184,13 +205,17 @@ def catalogue(cgi):
                           pti_price2=price * 85 // 100, pti_branza=group, pti_imfirm=firm,
                           pti_vat=2200, pti_info=info, pti_info2=info2,
                           pti_giffilename=code.lower() + ".gif"))
-    layouts.write_table_file(os.path.join(base, "dafault.dat"), "towar", records=goods)
+    layouts.write_table_file(os.path.join(base, "dafault.dat"), "towar",
+                             header=PROMOTION_HEADER, records=goods)
+    layouts.write_table_file(os.path.join(base, "dafault.dan"), "prom", records=PROMOTIONS)
     layouts.write_table_file(
         os.path.join(base, "dafault.dar"), "reklama", header=dict(prh_ratio=2, prh_reserved=1),
         records=[dict(name="Velnora", pre_alt="Velnora", pre_gif="baner1.gif", pre_position=1,
                       pre_linkkind=b"n"),
                  dict(name="Ogr\u00f3d", pre_alt="Garden", pre_gif="baner2.gif", pre_position=2,
-                      pre_branza=4, pre_linkkind=b"b")])
+                      pre_branza=4, pre_linkkind=b"b"),
+                 dict(name="Krymina\u0142", pre_alt="Crime", pre_gif="baner3.gif",
+                      pre_position=1, pre_towar=9, pre_linkkind=b"t")])
     write(os.path.join(base, "lclient.dat"), "1")
 
 
