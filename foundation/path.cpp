@@ -75,8 +75,9 @@ const char* Path::AsFile() {
 
 // Path::operator+= - directory form, the part appended, separators converted
 Path& Path::operator+=(const char* part) {
+    std::string added = part ? part : "";  // part may point into this path's own text
     AsDir();
-    if (part) text_ += part;
+    text_ += added;
     setsepas();
     AsDir();
     return *this;

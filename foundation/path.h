@@ -48,6 +48,8 @@ public:
     Path(const char* text, char sepa = '/');
     Path(const Path& other) = default;
     Path& operator=(const Path& other) = default;
+    Path(Path&& other) = default;
+    Path& operator=(Path&& other) = default;
     ~Path() = default;
 
     // AsDir - directory form; returns the text

@@ -108,6 +108,13 @@ TEST(PathForm, JoinPaths) {
     viaConst += constant;
     EXPECT_STREQ(viaConst.Text(), "b/c/");
 
+    Path longName("a-directory-name-longer-than-small-strings");
+    longName.AsFile();
+    Path twice(longName);  // a copy holds no spare room, so the join reallocates
+    twice += twice.Text(); // joined with its own text
+    EXPECT_STREQ(twice.Text(),
+                 "a-directory-name-longer-than-small-strings/a-directory-name-longer-than-small-strings/");
+
     Path left("x");
     left.AsFile();
     Path sum = left + Path("y");
