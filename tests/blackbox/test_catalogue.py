@@ -466,7 +466,7 @@ class Banners(ShopCase):
         seen = self.pictures(page)
         for _ in range(7):
             # each page posts its group form, whose hidden fields carry the rotation
-            action, fields = cs.posted(page, 1)
+            action, fields = cs.posted(page, b"?2")
             page = self.page("2", form=fields + [(b"fglowa", b(PL["start"]))])
             seen += self.pictures(page)
         self.assertEqual(seen, [b"s", b"t", b"b", b"s", b"t", b"n", b"s", b"t"])

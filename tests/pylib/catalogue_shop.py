@@ -135,9 +135,13 @@ def forms(page):
 
 
 def posted(page, form_index, button=None, button_name="fbutton"):
-    """the fields a browser posts from form form_index: hidden fields,
+    """the fields a browser posts from form form_index (or from the first
+    form whose action ends with form_index, given as bytes): hidden fields,
     checked radios, and the pressed submit button (by its value)."""
-    action, inputs = forms(page)[form_index]
+    all_forms = forms(page)
+    if isinstance(form_index, bytes):
+        form_index = [i for i, f in enumerate(all_forms) if f[0].endswith(form_index)][0]
+    action, inputs = all_forms[form_index]
     fields = []
     for a in inputs:
         kind = a.get("type", b"").lower()
