@@ -178,7 +178,7 @@ void cgiLoadVariables(const std::function<const char*(const char*)>& lookup) {
 // cgiAppendEntry - one more entry at the end of the list.
 void cgiAppendEntry(std::string name, std::string value) {
   auto entry = std::make_unique<cgiFormEntryStruct>();
-  entry->attr = std::move(name);
+  entry->name = std::move(name);
   entry->value = std::move(value);
   cgiFormEntryStruct* added = entry.get();
   entries.push_back(std::move(entry));
@@ -245,7 +245,7 @@ cgiFormEntryStruct* cgiFormEntryFindNext() {
   while (cgiFindPos != nullptr) {
     cgiFormEntryStruct* entry = cgiFindPos;
     cgiFindPos = entry->next;
-    if (entry->attr == cgiFindTarget) return entry;
+    if (entry->name == cgiFindTarget) return entry;
   }
   return nullptr;
 }

@@ -74,7 +74,7 @@ extern FILE* cgiOut;
 
 // One form field; names and values are decoded and owned by the intake.
 struct cgiFormEntryStruct {
-  std::string attr;   // field name
+  std::string name;   // field name
   std::string value;  // field value
   cgiFormEntryStruct* next = nullptr;
 };

@@ -72,7 +72,7 @@ int cgiWriteEnvironment(const char* filename) {
     for (const cgiVariable& v : cgiVariables) putText(out, *v.global);
     putInt(out, cgiContentLength);
     for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr; e = e->next) {
-      putText(out, e->attr);
+      putText(out, e->name);
       putText(out, e->value);
     }
   } catch (const std::bad_alloc&) {

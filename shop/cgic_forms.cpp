@@ -21,7 +21,7 @@ namespace {
 const cgiFormEntryStruct* firstEntry(const char* name) {
   if (name == nullptr) return nullptr;
   for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr; e = e->next)
-    if (e->attr == name) return e;
+    if (e->name == name) return e;
   return nullptr;
 }
 
@@ -142,12 +142,12 @@ int cgiFormStringMultiple(const char* name, char*** result) {
   *result = nullptr;
   size_t count = 0;
   for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr; e = e->next)
-    if (name != nullptr && e->attr == name) ++count;
+    if (name != nullptr && e->name == name) ++count;
   char** array = new (std::nothrow) char*[count + 1]();
   if (array == nullptr) return cgiFormMemory;
   size_t i = 0;
   for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr && i < count; e = e->next) {
-    if (e->attr != name) continue;
+    if (e->name != name) continue;
     array[i] = new (std::nothrow) char[e->value.size() + 1];
     if (array[i] == nullptr) {
       cgiStringArrayFree(array);
@@ -265,7 +265,7 @@ int cgiFormSelectMultiple(const char* name, const char* const* choices, int coun
     for (int i = 0; i < count; ++i) result[i] = 0;
   int hits = 0, misses = 0;
   for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr; e = e->next) {
-    if (name == nullptr || e->attr != name) continue;
+    if (name == nullptr || e->name != name) continue;
     int index = choiceIndex(e->value, choices, count);
     if (index < 0) {
       ++misses;

@@ -30,7 +30,7 @@ int readEverything(int, char*) {
   std::vector<std::string> names = {"a", "", "fklient"};
   for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr && names.size() < 8;
        e = e->next)
-    names.push_back(e->attr);
+    names.push_back(e->name);
   for (const std::string& name : names) {
     const char* n = name.c_str();
     for (int max : {1, 2, 5, 16}) {
@@ -66,7 +66,7 @@ int readEverything(int, char*) {
     cgiFormStringMultiple(n, &all);
     cgiStringArrayFree(all);
     for (cgiFormEntryStruct* e = cgiFormEntryFindFirst(n); e != nullptr; e = cgiFormEntryFindNext())
-      check(e->attr == name);
+      check(e->name == name);
   }
   cgiHeaderContentType("text/html");
   return 0;

@@ -194,7 +194,7 @@ void loadRequest() {
 Fields entries() {
   Fields out;
   for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr; e = e->next)
-    out.emplace_back(e->attr, e->value);
+    out.emplace_back(e->name, e->value);
   return out;
 }
 

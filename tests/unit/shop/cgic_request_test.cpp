@@ -34,7 +34,7 @@ int recordingDispatcher(int argc, char* command) {
   seen.argc = argc;
   if (command != nullptr) seen.command = command;
   for (const cgiFormEntryStruct* e = cgiFormEntryFirst; e != nullptr; e = e->next)
-    seen.fields.emplace_back(e->attr, e->value);
+    seen.fields.emplace_back(e->name, e->value);
   for (const cgiVariable& v : cgiVariables) {
     EXPECT_NE(*v.global, nullptr) << v.name;
     seen.globals[v.name] = *v.global ? *v.global : "(null)";
