@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "shop/zamowienie.h"
+
 LICZBA::LICZBA() = default;
 
 LICZBA::LICZBA(long hundredths)
@@ -72,4 +74,10 @@ const char *LICZBA::getValue() {
     else
         std::snprintf(text_.data(), text_.size(), "%d.0%d", whole_, hundredths_);
     return text_.data();
+}
+
+ZAMOWIENIE &operator<<(ZAMOWIENIE &z, const LICZBA &a) {
+    z << a.getC() << '.';
+    if (a.getU() < 10) z << '0';
+    return z << a.getU();
 }

@@ -3,7 +3,8 @@
 // LICZBA holds an amount as whole units and hundredths (two signed 32-bit
 // integers), adds and subtracts with one carry between them, multiplies by a
 // rate factor with the shop's own rounding, compares with an amount given in
-// hundredths, and prints itself as "12.05". Prices in the record files are
+// hundredths, and prints itself as "12.05" on pages and (operator<< on a
+// ZAMOWIENIE) into order mails and the order log. Prices in the record files are
 // hundredths; rates are 1/10000 units that callers divide by 10000 first.
 //
 // Contract: amounts the shop handles are not negative and their hundredths lie
@@ -15,6 +16,8 @@
 
 #include <array>
 #include <cstdint>
+
+class ZAMOWIENIE;
 
 class LICZBA {
 public:
@@ -59,3 +62,6 @@ private:
     int32_t hundredths_ = 0;
     std::array<char, 65> text_{};
 };
+
+// operator<< - the amount as getValue() spells it, into an order's mail and log
+ZAMOWIENIE &operator<<(ZAMOWIENIE &z, const LICZBA &a);

@@ -1,9 +1,15 @@
 // liczba_test - money amounts: construction, carry, rounding of rates, text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "shop/liczba.h"
+#include "shop/zamowienie.h"
 
 namespace {
 
@@ -112,6 +118,30 @@ TEST(LiczbaText, CopiesOwnTheirText) {
     c = a;
     EXPECT_STREQ(c.getValue(), "12.34");
     EXPECT_STREQ(a.getValue(), "12.34");
+}
+
+TEST(LiczbaOrderText, WrittenIntoTheOrderLog) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("liczba-test-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "temp");
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    {
+        ZAMOWIENIE z("1", true, "shop@localhost", "127.0.0.1", "order", "shop@localhost");
+        z << LICZBA(1205L) << ' ' << LICZBA(1250L) << ' ' << LICZBA(7L) << ' ' << LICZBA(0L);
+    }
+    std::string log;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".dat") {
+            std::ifstream f(e.path(), std::ios::binary);
+            std::ostringstream s;
+            s << f.rdbuf();
+            log = s.str();
+        }
+    fs::current_path(old);
+    fs::remove_all(dir);
+    EXPECT_EQ(log.substr(0, log.find('\n')), "12.05 12.50 0.07 0.00");
 }
 
 }  // namespace
