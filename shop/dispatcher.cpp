@@ -3,8 +3,7 @@
 // The command table lists the letters whose pages are built; every other
 // letter falls through to the about page, exactly like an unknown one, so a
 // page family goes live by adding its rows here. The letters still to come,
-// with their pages: "0" new client; "1" top groups; "2" group pages and
-// goods lists; "3" goods card; "4" adding to the basket; "5" basket page;
+// with their pages: "0" new client; "3" goods card; "4" adding to the basket; "5" basket page;
 // "6" basket buttons; "8"/"9" order forms of a person / a firm; "C" club
 // password change; "K" club member's choice; "M" "N" "T" "W" promotions 0-3
 // of the posted client; "a" club login; "b" club firm order; "c" printable
