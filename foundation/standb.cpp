@@ -3,27 +3,16 @@
 
 #include "foundation/mlock.h"
 
-StanLock::StanLock(bool lock) {
-    if (!lock) return;
-    if (mLock(LOCK_STAN) == 1)
-        held_ = true;
-    else
-        failed_ = true;
-}
+STANDB_L::STANDB_L(const char* path, bool lock) : STANDB_L(path, lock, lock && mLock(LOCK_STAN) == 1) {}
 
-// StanLock::release - delete the lock file this object created
-void StanLock::release() {
-    if (held_) mUnLock(LOCK_STAN);
-    held_ = false;
-}
-
-STANDB_L::STANDB_L(const char* path, bool lock) : StanLock(lock), PLIKTABLICA2(failed_ ? nullptr : path) {
-    if (failed_) error(TXT_STAN_LOCK);
+STANDB_L::STANDB_L(const char* path, bool lock, bool held)
+    : PLIKTABLICA2(lock && !held ? nullptr : path), held_(held) {
+    if (lock && !held) error(TXT_STAN_LOCK);
 }
 
 STANDB_L::~STANDB_L() {
     close();
-    release();
+    if (held_) mUnLock(LOCK_STAN);
 }
 
 // STANDB_L::recreate - an emptied table

@@ -24,19 +24,7 @@
 
 inline constexpr char TXT_STAN_LOCK[] = "STANDB_L nie moze zalozyc blokady stan.lck";
 
-// StanLock - the stock lock, taken before the table it guards is opened
-class StanLock {
-protected:
-    // StanLock - take "stan.lck" when lock is true
-    explicit StanLock(bool lock);
-    // release - give the lock file back when it is held
-    void release();
-
-    bool held_ = false;    // this object created the lock file
-    bool failed_ = false;  // the lock was wanted but could not be created
-};
-
-class STANDB_L : private StanLock, public PLIKTABLICA2<stanhdr, stanitem, TID_STAN> {
+class STANDB_L : public PLIKTABLICA2<stanhdr, stanitem, TID_STAN> {
 public:
     // STANDB_L - take the stock lock when asked, then open the table
     STANDB_L(const char* path, bool lock);
@@ -53,4 +41,10 @@ public:
 
     // holdsLock - whether this object holds the stock lock file
     bool holdsLock() const { return held_; }
+
+private:
+    // STANDB_L - open the table unless the wanted lock could not be taken
+    STANDB_L(const char* path, bool lock, bool held);
+
+    bool held_;  // this object created the lock file
 };
