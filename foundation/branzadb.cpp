@@ -93,17 +93,20 @@ long BRANZADB::przodek_group(long slot) {
 
 // BRANZADB::all_below - ancestor jumps repeated until every entry is settled
 TTablica1D<long> BRANZADB::all_below(long root) {
-    const long n = numitems();
     // t[i]: the highest ancestor of i found so far; i itself for a group
     // that leads nowhere (not live, the root, or a parent outside the table).
-    std::vector<long> t(static_cast<std::size_t>(n));
-    for (long i = 0; i < n; ++i) {
-        branzaitem g = info_branza(i);
-        if (g.numid != i || i == root || g.pgi_parent < 0 || g.pgi_parent >= n)
-            t[i] = i;
-        else
-            t[i] = g.pgi_parent;
+    // The first slot that cannot be read ends the table here: a damaged
+    // header may claim far more slots than the file holds.
+    std::vector<long> t;
+    for (long i = 0; i < numitems(); ++i) {
+        branzaitem g{};
+        read(&g, i);
+        if (!allokie()) break;
+        t.push_back(g.numid != i || i == root ? i : g.pgi_parent);
     }
+    const long n = static_cast<long>(t.size());
+    for (long i = 0; i < n; ++i)
+        if (t[i] < 0 || t[i] >= n) t[i] = i;
     // Each pass at least halves every remaining chain, so n passes always
     // settle it; a cycle settles on one of its own slots, never the root.
     for (long pass = 0; pass < n; ++pass) {
@@ -120,6 +123,8 @@ TTablica1D<long> BRANZADB::all_below(long root) {
     TTablica1D<long> below(10, 10);
     for (long i = 0; i < n; ++i)
         if (t[i] == root) below += i;
+    // A root among the unreadable slots still stands for itself.
+    if (root >= n && root < numitems()) below += root;
     return below;
 }
 

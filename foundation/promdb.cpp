@@ -32,7 +32,10 @@ promitem PROMDB::info_prom(long slot) {
 bool PROMDB::jest_aktywna(long type) {
     const long now = promNow();
     for (long slot = 0; slot < numitems(); ++slot) {
-        if (!isactive(slot)) continue;
+        if (!isactive(slot)) {
+            if (!allokie()) break;  // the file ends here, whatever its header says
+            continue;
+        }
         promitem p = info_prom(slot);
         if (p.ppi_type == type && now <= p.ppi_expiry) return true;
     }

@@ -27,7 +27,10 @@ void REKLAMADB::recreate() {
 reklamaitem REKLAMADB::info_reklama(int position, int n) {
     int k = 0;
     for (long slot = 0; slot < numitems(); ++slot) {
-        if (!isactive(slot)) continue;
+        if (!isactive(slot)) {
+            if (!allokie()) break;  // the file ends here, whatever its header says
+            continue;
+        }
         reklamaitem r{};
         read(&r, slot);
         if (r.pre_position == position) {
@@ -44,7 +47,10 @@ reklamaitem REKLAMADB::info_reklama(int position, int n) {
 int REKLAMADB::numof_reklamas(int position) {
     int k = 0;
     for (long slot = 0; slot < numitems(); ++slot) {
-        if (!isactive(slot)) continue;
+        if (!isactive(slot)) {
+            if (!allokie()) break;  // the file ends here, whatever its header says
+            continue;
+        }
         reklamaitem r{};
         read(&r, slot);
         if (r.pre_position == position) ++k;

@@ -199,6 +199,22 @@ TEST(BranzaDb, AllBelowFollowsParentsInAnyOrder) {
     }
 }
 
+TEST(BranzaDb, AllBelowOnAHeaderClaimingMoreSlotsThanTheFileHolds) {
+    TempDir dir;
+    TableBytes t = fixedGroups();
+    addGroup(t, 2, 0);
+    addGroup(t, 3, 7);  // a parent among the slots the file lacks
+    addGroup(t, 4, 2);
+    Bytes b = t.image();
+    b[4] = 0x00, b[5] = 0xCA, b[6] = 0x9A, b[7] = 0x3B;  // itemsnum 1,000,000,000
+    tablebytes::writeFile(dir.path("g.dag"), b);
+
+    BRANZADB db(dir.path("g.dag").c_str(), "");
+    ASSERT_EQ(db.numitems(), 1000000000);
+    EXPECT_EQ(slots(db.all_below(0)), (std::vector<long>{0, 2, 4}));
+    EXPECT_EQ(slots(db.all_below(7)), (std::vector<long>{7}));
+}
+
 TEST(BranzaDb, MissingPicturesOfLiveGroupsHighestSlotFirst) {
     TempDir dir;
     const std::string pics = dir.path("brdat");

@@ -92,6 +92,23 @@ TEST(ReklamaDb, BannersByPosition) {
     }
 }
 
+TEST(ReklamaDb, HeaderClaimingMoreSlotsThanTheFileHolds) {
+    TempDir dir;
+    TableBytes t(16, 532, 50);
+    t.put32(8, 2);
+    addBanner(t, 0, 1);
+    addBanner(t, 1, 1);
+    Bytes b = t.image();
+    b[4] = 0xFF, b[5] = 0xFF, b[6] = 0xFF, b[7] = 0x7F;  // itemsnum 2^31 - 1
+    tablebytes::writeFile(dir.path("r.dar"), b);
+
+    // The scans end where the file ends instead of trying every claimed slot.
+    REKLAMADB db(dir.path("r.dar").c_str(), dir.path().c_str());
+    EXPECT_EQ(db.numof_reklamas(1), 2);
+    EXPECT_EQ(db.info_reklama(1, 1).numid, 1);
+    EXPECT_EQ(db.info_reklama(1, 2).numid, -666);
+}
+
 TEST(ReklamaDb, MissingPicturesOfLiveBannersHighestSlotFirst) {
     TempDir dir;
     const std::string pics = dir.path("reklama");

@@ -12,6 +12,7 @@
 //   t.live(i), t.freeSlot(i)          numid = i / -10000 (record zero-filled)
 //   t.image(), t.save(path)           the bytes / the file, itemsnum = slots made
 //   readFile(path), le32(bytes, at)   the bytes of a file, one word of them
+//   writeFile(path, bytes)            a file of exactly these bytes
 //   pathNames(list)                   the file-form texts of a list of paths
 //   TempDir                           a fresh directory, removed afterwards
 #pragma once
@@ -46,6 +47,12 @@ inline int32_t le32(const Bytes& b, std::size_t at) {
 inline Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// writeFile - a file holding exactly the bytes
+inline void writeFile(const std::string& path, const Bytes& b) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // text - the bytes at offset at up to the first zero, at most width of them
@@ -106,11 +113,7 @@ public:
     }
 
     // save - write the file with its slot count
-    void save(const std::string& path) {
-        Bytes b = image();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
+    void save(const std::string& path) { writeFile(path, image()); }
 
     const Bytes& bytes() const { return bytes_; }
 
