@@ -32,8 +32,8 @@ namespace {
 constexpr std::size_t kCommandMax = 511;
 
 // The rows of the command table; see the file's heading for the letters to come.
+// A letter written twice runs its first row.
 const ShopCommand kCommands[] = {
-    {'\0', nullptr},  // placeholder row: an empty word never selects a handler
     {'1', [](char *) { branze(true, 0); }},   // top groups, fresh banners, client 0
     {'2', [](char *) { branze(false, 0); }},  // group pages and goods lists by the form
 };
