@@ -124,6 +124,18 @@ class PagesTest(unittest.TestCase):
                         english, path=b"/cgi-bin/shop/" + framepages.PROGRAM[english].encode(),
                         url=b"http://shop.example/v/"))
 
+    def test_failed_page_ends_the_request_with_status_zero(self):
+        # failing_shop: the Polish shop plus a command "F" whose page fails
+        # after writing a little, as an order does when its log cannot open.
+        os.unlink(os.path.join(self.cgi, "vesk.ini"))  # plain colours
+        r = cgirun.run_cgi(os.path.join(BIN, "failing_shop"), self.cgi, method="POST",
+                           query="F", form={"fklient": "31", "fodstep": "2"})
+        self.assertEqual(r.status, 0)
+        self.assertEqual(r.header, framepages.HEADER)
+        page = framepages.io_error_page(False, url=b"http://shop.example/v/", index=b"index.html")
+        page = page.replace(b"fodstep VALUE=0", b"fodstep VALUE=2")
+        self.assertEqual(r.page, b"<p>half a page" + page)
+
     def test_banner_slots_with_no_advertisements(self):
         for english, program in EDITIONS:
             with open(os.path.join(self.cgi, "vesk.ini"), "wb") as f:
