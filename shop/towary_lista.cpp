@@ -32,6 +32,7 @@ constexpr int kClubNet = 0x80, kClubGross = 0x100;
 // pti_flags bit: price on request.
 constexpr int kPriceOnRequest = 0x1;
 
+// clubMode - FLAG asks for club prices (0x80 or 0x100).
 bool clubMode() { return (FLAG & (kClubNet | kClubGross)) != 0; }
 
 // PriceColumn - one price column as it stands in the table.
@@ -72,7 +73,7 @@ void caption(int index) {
                NAMES[index].c_str());
 }
 
-// priceText - a price with or without VAT, as the pages print it.
+// priceCell - a price with or without VAT, or the phone of a price on request.
 void priceCell(const towaritem& t, const PriceColumn& c, const std::string& phone,
                bool onRequest) {
   if (onRequest) {
