@@ -54,7 +54,7 @@ ZAMOWIENIE::ZAMOWIENIE(const char* name, bool log, const char* to, const char* s
 
 // ZAMOWIENIE::~ZAMOWIENIE - close the basket, end the log entry, drop the mail.
 ZAMOWIENIE::~ZAMOWIENIE() {
-  if (open_) std::fclose(file_);
+  basket_.reset();
   open_ = false;
   if (log_) {
     *log_ << kSeparator;
@@ -68,17 +68,17 @@ void ZAMOWIENIE::openBasket(const char* name) {
   // a client text names a file: anything but a plain number opens nothing
   if (!poprawnyKlient(name)) return;
   const std::string path = basketPath(name);
-  file_ = std::fopen(path.c_str(), "r+b");
-  if (file_ == nullptr) file_ = std::fopen(path.c_str(), "w+b");
-  open_ = file_ != nullptr;
+  basket_.reset(std::fopen(path.c_str(), "r+b"));
+  if (!basket_) basket_.reset(std::fopen(path.c_str(), "w+b"));
+  open_ = basket_ != nullptr;
 }
 
 // ZAMOWIENIE::readHeader - read the header word.
 int ZAMOWIENIE::readHeader(headerKlub* h) {
   if (!open_) return -1;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) return -1;
+  if (std::fseek(basket_.get(), 0, SEEK_SET) != 0) return -1;
   headerKlub v;
-  if (std::fread(&v, sizeof v, 1, file_) != 1) return -1;
+  if (std::fread(&v, sizeof v, 1, basket_.get()) != 1) return -1;
   *h = v;
   return 1;
 }
@@ -86,17 +86,17 @@ int ZAMOWIENIE::readHeader(headerKlub* h) {
 // ZAMOWIENIE::writeHeader - write the header word at offset 0.
 int ZAMOWIENIE::writeHeader(headerKlub* h) {
   if (!open_) return -1;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) return -1;
-  if (std::fwrite(h, sizeof *h, 1, file_) != 1) return -1;
-  return std::fflush(file_) == 0 ? 1 : -1;
+  if (std::fseek(basket_.get(), 0, SEEK_SET) != 0) return -1;
+  if (std::fwrite(h, sizeof *h, 1, basket_.get()) != 1) return -1;
+  return std::fflush(basket_.get()) == 0 ? 1 : -1;
 }
 
 // ZAMOWIENIE::readTowar - read line i.
 int ZAMOWIENIE::readTowar(zamowionyTowar* l, int i) {
   if (!open_ || i < 0) return -1;
-  if (std::fseek(file_, lineOffset(i), SEEK_SET) != 0) return -1;
+  if (std::fseek(basket_.get(), lineOffset(i), SEEK_SET) != 0) return -1;
   zamowionyTowar v;
-  if (std::fread(&v, sizeof v, 1, file_) != 1) return -1;
+  if (std::fread(&v, sizeof v, 1, basket_.get()) != 1) return -1;
   *l = v;
   return 1;
 }
@@ -104,15 +104,15 @@ int ZAMOWIENIE::readTowar(zamowionyTowar* l, int i) {
 // ZAMOWIENIE::writeTowar - append a line after the last whole line.
 int ZAMOWIENIE::writeTowar(zamowionyTowar* l) {
   if (!open_) return -1;
-  if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(file_);
+  if (std::fseek(basket_.get(), 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(basket_.get());
   // no line before the header: the basket's owner is not known yet
   if (size < 4) return -1;
   // a torn partial line at the end is overwritten rather than shifting every
   // later line off its slot
-  if (std::fseek(file_, lineOffset((size - 4) / 16), SEEK_SET) != 0) return -1;
-  if (std::fwrite(l, sizeof *l, 1, file_) != 1) return -1;
-  return std::fflush(file_) == 0 ? 1 : -1;
+  if (std::fseek(basket_.get(), lineOffset((size - 4) / 16), SEEK_SET) != 0) return -1;
+  if (std::fwrite(l, sizeof *l, 1, basket_.get()) != 1) return -1;
+  return std::fflush(basket_.get()) == 0 ? 1 : -1;
 }
 
 // ZAMOWIENIE::rezygnujTowar - cancel n pieces of line i; n < 0 cancels all.
@@ -123,25 +123,24 @@ int ZAMOWIENIE::rezygnujTowar(int i, int n) {
   } else {
     linia.ilosc -= n;
   }
-  if (std::fseek(file_, lineOffset(i), SEEK_SET) != 0) return -1;
-  if (std::fwrite(&linia, sizeof linia, 1, file_) != 1) return -1;
-  return std::fflush(file_) == 0 ? 1 : -1;
+  if (std::fseek(basket_.get(), lineOffset(i), SEEK_SET) != 0) return -1;
+  if (std::fwrite(&linia, sizeof linia, 1, basket_.get()) != 1) return -1;
+  return std::fflush(basket_.get()) == 0 ? 1 : -1;
 }
 
 // ZAMOWIENIE::ileElem - the number of whole lines; -1 when not open.
 int ZAMOWIENIE::ileElem() {
   if (!open_) return -1;
-  if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(file_);
+  if (std::fseek(basket_.get(), 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(basket_.get());
   if (size < 0) return -1;
   return static_cast<int>((size - 4) / 16);
 }
 
 // ZAMOWIENIE::removeFile - close the basket and delete the client's file.
 int ZAMOWIENIE::removeFile(const char* name) {
-  if (open_) std::fclose(file_);
+  basket_.reset();
   open_ = false;
-  file_ = nullptr;
   if (!poprawnyKlient(name)) return -1;
   return std::remove(basketPath(name).c_str()) == 0 ? 0 : -1;
 }

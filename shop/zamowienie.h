@@ -90,10 +90,15 @@ class ZAMOWIENIE {
  private:
   void openBasket(const char* name);
 
+  // FileCloser - closes the basket file, also when a constructor throws.
+  struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+  };
+
   std::unique_ptr<EMAIL> mail_;
   std::unique_ptr<LOG> log_;
   bool open_ = false;
-  FILE* file_ = nullptr;
+  std::unique_ptr<FILE, FileCloser> basket_;
 };
 
 static_assert(std::endian::native == std::endian::little, "basket files are little-endian");

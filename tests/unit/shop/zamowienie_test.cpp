@@ -2,6 +2,7 @@
 // written and read back independently of the code (literal byte strings).
 #include "shop/zamowienie.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -54,6 +55,16 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << bytes;
+}
+
+// openFiles - the number of file descriptors this process holds.
+size_t openFiles() {
+  size_t n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d) != nullptr) ++n;
+    closedir(d);
+  }
+  return n;
 }
 
 bool exists(const std::string& path) {
@@ -326,7 +337,11 @@ TEST_F(ShopFiles, LogThatCannotBeOpenedThrows) {
   } catch (const LOG::LogExcept& e) {
     EXPECT_STREQ(e.what(), "Log Error : Can't open log file");
   }
+  // the basket opened before the log failed is closed again, not leaked
+  const size_t before = openFiles();
   EXPECT_THROW(ZAMOWIENIE("5", true, "a@b", "localhost", "Zamowienie", "c@d"), LOG::LogExcept);
+  EXPECT_EQ(openFiles(), before);
+  EXPECT_TRUE(exists("temp/5.tmp"));
 }
 
 TEST_F(ShopFiles, OrderNumberAndDateLines) {
