@@ -7,6 +7,7 @@
 #include "foundation/binini.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -38,10 +39,15 @@ void textIn(char (&field)[N], const char* text) {
 BININI::BININI(const char* path, const char* mode)
     : file(path && mode ? std::fopen(path, mode) : nullptr), isOpen(file != nullptr) {}
 
-// readRecord - one whole record from the current position, or nothing.
-bool BININI::readRecord(void* block, size_t size) {
+// readImage - one whole record from the current position, copied into the
+// image only when all of it arrived.
+template <typename Record>
+bool BININI::readImage(Record& image) {
   if (!isOpen) return false;
-  return std::fread(block, 1, size, file.get()) == size;
+  Record block{};
+  if (std::fread(&block, 1, sizeof block, file.get()) != sizeof block) return false;
+  image = block;
+  return true;
 }
 
 // writeRecord - rewinds and writes one whole record image, flushed.
@@ -57,9 +63,7 @@ int BININI::writeRecord(const void* block, size_t size) {
 // readAll - the net record.
 int BININI::readAll(char* PATH, char* URL, char* SKLEPINDEX, char* MAILSERVER, char* PMAILTO,
                     int* MAXTOWKOSZ) {
-  netini block{};
-  if (!readRecord(&block, sizeof block)) return -1;
-  net = block;
+  if (!readImage(net)) return -1;
   textOut(PATH, net.PATH);
   textOut(URL, net.URL);
   textOut(SKLEPINDEX, net.SKLEPINDEX);
@@ -69,7 +73,7 @@ int BININI::readAll(char* PATH, char* URL, char* SKLEPINDEX, char* MAILSERVER, c
   return 1;
 }
 
-// readAll - the shop-look record.
+// readAll - the shop-look record; integers and colours go out in record order.
 int BININI::readAll(int* L_KOLUMN_BRANZ, int* WRILE, int* WRSZER, int* WRWYS, int* BRSZER,
                     int* BRWYS, int* TOWSZER, int* TOWWYS, int* TOWNSZER, int* TOWNWYS,
                     int* MAXLENGTHINFO, int* KWANT, int* FLAG, int* FLAG_CENA, int* FLAG_HTML,
@@ -81,63 +85,49 @@ int BININI::readAll(int* L_KOLUMN_BRANZ, int* WRILE, int* WRSZER, int* WRWYS, in
                     char* CFONTT, char* CHEADER, char* CFONTHEADER, char* CBRANZA,
                     char* CBACKBRANZA, char* CHEADERWIN, char* CFONTHEADERWIN, char* CBACKWIN,
                     char* CFONTWIN) {
-  veskini block{};
-  if (!readRecord(&block, sizeof block)) return -1;
-  look = block;
-  intOut(L_KOLUMN_BRANZ, look.L_KOLUMN_BRANZ);
-  intOut(WRILE, look.WRILE);
-  intOut(WRSZER, look.WRSZER);
-  intOut(WRWYS, look.WRWYS);
-  intOut(BRSZER, look.BRSZER);
-  intOut(BRWYS, look.BRWYS);
-  intOut(TOWSZER, look.TOWSZER);
-  intOut(TOWWYS, look.TOWWYS);
-  intOut(TOWNSZER, look.TOWNSZER);
-  intOut(TOWNWYS, look.TOWNWYS);
-  intOut(MAXLENGTHINFO, look.MAXLENGTHINFO);
-  intOut(KWANT, look.KWANT);
-  intOut(FLAG, look.FLAG);
-  intOut(FLAG_CENA, look.FLAG_CENA);
-  intOut(FLAG_HTML, look.FLAG_HTML);
-  intOut(HTABLE, look.HTABLE);
+  if (!readImage(look)) return -1;
+  int* const ints[] = {L_KOLUMN_BRANZ, WRILE,    WRSZER,        WRWYS, BRSZER, BRWYS,
+                       TOWSZER,        TOWWYS,   TOWNSZER,      TOWNWYS, MAXLENGTHINFO,
+                       KWANT,          FLAG,     FLAG_CENA,     FLAG_HTML, HTABLE};
+  static constexpr int32_t veskini::*kInts[] = {
+      &veskini::L_KOLUMN_BRANZ, &veskini::WRILE,    &veskini::WRSZER,        &veskini::WRWYS,
+      &veskini::BRSZER,         &veskini::BRWYS,    &veskini::TOWSZER,       &veskini::TOWWYS,
+      &veskini::TOWNSZER,       &veskini::TOWNWYS,  &veskini::MAXLENGTHINFO, &veskini::KWANT,
+      &veskini::FLAG,           &veskini::FLAG_CENA, &veskini::FLAG_HTML,    &veskini::HTABLE};
+  static_assert(std::size(ints) == std::size(kInts));
+  for (size_t i = 0; i < std::size(kInts); ++i) intOut(ints[i], look.*kInts[i]);
+
   textOut(WALUTA, look.WALUTA);
   for (int i = 0; i < 7; ++i) {
     if (NAMES != nullptr) textOut(NAMES[i], look.NAMES[i]);
     if (NAMES1 != nullptr) textOut(NAMES1[i], look.NAMES1[i]);
   }
-  textOut(CINFO, look.CINFO);
-  textOut(CBACKINFO, look.CBACKINFO);
-  textOut(CNAME, look.CNAME);
-  textOut(CBACKNAME, look.CBACKNAME);
-  textOut(CKOD, look.CKOD);
-  textOut(CBACKKOD, look.CBACKKOD);
-  textOut(CHURT, look.CHURT);
-  textOut(CBACKHURT, look.CBACKHURT);
-  textOut(CDETAL, look.CDETAL);
-  textOut(CBACKDETAL, look.CBACKDETAL);
-  textOut(CHURTBRUTTO, look.CHURTBRUTTO);
-  textOut(CBACKHURTBRUTTO, look.CBACKHURTBRUTTO);
-  textOut(CDETALBRUTTO, look.CDETALBRUTTO);
-  textOut(CBACKDETALBRUTTO, look.CBACKDETALBRUTTO);
-  textOut(CTABLE, look.CTABLE);
-  textOut(CBACKT, look.CBACKT);
-  textOut(CFONTT, look.CFONTT);
-  textOut(CHEADER, look.CHEADER);
-  textOut(CFONTHEADER, look.CFONTHEADER);
-  textOut(CBRANZA, look.CBRANZA);
-  textOut(CBACKBRANZA, look.CBACKBRANZA);
-  textOut(CHEADERWIN, look.CHEADERWIN);
-  textOut(CFONTHEADERWIN, look.CFONTHEADERWIN);
-  textOut(CBACKWIN, look.CBACKWIN);
-  textOut(CFONTWIN, look.CFONTWIN);
+
+  char* const colours[] = {CINFO,        CBACKINFO,        CNAME,       CBACKNAME,
+                           CKOD,         CBACKKOD,         CHURT,       CBACKHURT,
+                           CDETAL,       CBACKDETAL,       CHURTBRUTTO, CBACKHURTBRUTTO,
+                           CDETALBRUTTO, CBACKDETALBRUTTO, CTABLE,      CBACKT,
+                           CFONTT,       CHEADER,          CFONTHEADER, CBRANZA,
+                           CBACKBRANZA,  CHEADERWIN,       CFONTHEADERWIN, CBACKWIN,
+                           CFONTWIN};
+  static constexpr char (veskini::*kColours[])[8] = {
+      &veskini::CINFO,        &veskini::CBACKINFO,        &veskini::CNAME,
+      &veskini::CBACKNAME,    &veskini::CKOD,             &veskini::CBACKKOD,
+      &veskini::CHURT,        &veskini::CBACKHURT,        &veskini::CDETAL,
+      &veskini::CBACKDETAL,   &veskini::CHURTBRUTTO,      &veskini::CBACKHURTBRUTTO,
+      &veskini::CDETALBRUTTO, &veskini::CBACKDETALBRUTTO, &veskini::CTABLE,
+      &veskini::CBACKT,       &veskini::CFONTT,           &veskini::CHEADER,
+      &veskini::CFONTHEADER,  &veskini::CBRANZA,          &veskini::CBACKBRANZA,
+      &veskini::CHEADERWIN,   &veskini::CFONTHEADERWIN,   &veskini::CBACKWIN,
+      &veskini::CFONTWIN};
+  static_assert(std::size(colours) == std::size(kColours));
+  for (size_t i = 0; i < std::size(kColours); ++i) textOut(colours[i], look.*kColours[i]);
   return 1;
 }
 
 // readAll - the upload record.
 int BININI::readAll(char* MAILTO, char* MAILSERVER, char* SERVER_IP_ADDR, char* HTML_PATH) {
-  veskupini block{};
-  if (!readRecord(&block, sizeof block)) return -1;
-  up = block;
+  if (!readImage(up)) return -1;
   textOut(MAILTO, up.MAILTO);
   textOut(MAILSERVER, up.MAILSERVER);
   textOut(SERVER_IP_ADDR, up.SERVER_IP_ADDR);

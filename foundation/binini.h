@@ -209,8 +209,9 @@ class BININI {
     void operator()(FILE* f) const { std::fclose(f); }
   };
 
-  // readRecord - one whole record from the stream into a scratch block.
-  bool readRecord(void* block, size_t size);
+  // readImage - one whole record from the stream into its image, or nothing.
+  template <typename Record>
+  bool readImage(Record& image);
   // writeRecord - rewinds and writes one whole record image.
   int writeRecord(const void* block, size_t size);
 

@@ -101,6 +101,9 @@ struct cgiRequestSource {
   FILE* out = nullptr;
 };
 
+// cgiProcessSource - the process's own environment, standard input and output.
+cgiRequestSource cgiProcessSource();
+
 // cgiRunRequest - reads the request, calls dispatcher(argc, command word),
 // frees the entries and flushes cgiOut; -1 and no output when the form data
 // could not be read, else the dispatcher's result.

@@ -1,11 +1,23 @@
 // cgic_entry.cpp - one request from its source to the dispatcher and back.
 //
+// cgiProcessSource names the real process's environment and streams.
 // cgiRunRequest reads the request; when the form data cannot be read it
 // returns -1 having written nothing (the web server then reports its own
 // error). Otherwise it hands the command word to the dispatcher, frees the
 // entries, flushes the page and returns the dispatcher's result. Kept apart
 // from cgiRun so that tests and the fuzzer link without the dispatcher.
+#include <cstdlib>
+
 #include "shop/cgic.h"
+
+// cgiProcessSource - getenv, standard input and standard output.
+cgiRequestSource cgiProcessSource() {
+  cgiRequestSource source;
+  source.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+  source.in = stdin;
+  source.out = stdout;
+  return source;
+}
 
 // cgiRunRequest - read, dispatch, free, flush.
 int cgiRunRequest(int argc, char** argv, int (*dispatcher)(int argc, char* command),

@@ -5,7 +5,6 @@
 // them fails. Text copies respect the caller's buffer size; numbers are
 // clamped to their type's range instead of overflowing. The readers leave a
 // running cgiFormEntryFindFirst/Next search alone.
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -24,9 +23,6 @@ const cgiFormEntryStruct* firstEntry(const char* name) {
     if (e->name == name) return e;
   return nullptr;
 }
-
-// isBlank - the bytes skipped before a number.
-bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 // copyValue - a value into result within max bytes; line-end runs become
 // as many line feeds as the longer of their CR and LF counts, or vanish.
@@ -80,9 +76,8 @@ int copyValue(const char* name, char* result, int max, bool keepLineEnds) {
   return len == 0 ? cgiFormEmpty : cgiFormSuccess;
 }
 
-// toInt - leading blanks, a sign and digits up to the first other byte, clamped.
+// toInt - a sign and digits up to the first other byte, clamped.
 int toInt(const char* p) {
-  while (isBlank(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   long long n = 0;
@@ -92,6 +87,21 @@ int toInt(const char* p) {
   if (n > INT_MAX) return INT_MAX;
   if (n < INT_MIN) return INT_MIN;
   return static_cast<int>(n);
+}
+
+// numberText - the first value of name from its first non-blank byte, when
+// that byte may start a number (a digit or a sign, with point a "." too):
+// code 0; else 4 (no field), 3 (empty value) or 2 (not a number).
+int numberText(const char* name, bool point, const char** text) {
+  const cgiFormEntryStruct* entry = firstEntry(name);
+  if (entry == nullptr) return cgiFormNotFound;
+  if (entry->value.empty()) return cgiFormEmpty;
+  const char* p = entry->value.c_str();
+  p += std::strspn(p, " \n\r\t");  // the blanks cgiFirstNonspaceChar skips
+  if (!((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || (point && *p == '.')))
+    return cgiFormBadType;
+  *text = p;
+  return cgiFormSuccess;
 }
 
 // choiceIndex - index of the choice equal to value, or -1.
@@ -169,22 +179,9 @@ void cgiStringArrayFree(char** array) {
 
 // cgiFormInteger - decimal value or the default.
 int cgiFormInteger(const char* name, int* result, int defaultValue) {
-  const cgiFormEntryStruct* entry = firstEntry(name);
-  int value = defaultValue;
-  int code;
-  if (entry == nullptr) {
-    code = cgiFormNotFound;
-  } else if (entry->value.empty()) {
-    code = cgiFormEmpty;
-  } else {
-    char first = cgiFirstNonspaceChar(entry->value.c_str());
-    if ((first >= '0' && first <= '9') || first == '-' || first == '+') {
-      value = toInt(entry->value.c_str());
-      code = cgiFormSuccess;
-    } else {
-      code = cgiFormBadType;
-    }
-  }
+  const char* text = nullptr;
+  int code = numberText(name, false, &text);
+  int value = code == cgiFormSuccess ? toInt(text) : defaultValue;
   if (result != nullptr) *result = value;
   return code;
 }
@@ -199,30 +196,15 @@ int cgiFormIntegerBounded(const char* name, int* result, int min, int max, int d
 // cgiFormDouble - floating value or the default; a value that is not a
 // number takes the default, one beyond the range the largest finite value.
 int cgiFormDouble(const char* name, double* result, double defaultValue) {
-  const cgiFormEntryStruct* entry = firstEntry(name);
+  const char* text = nullptr;
+  int code = numberText(name, true, &text);
   double value = defaultValue;
-  int code;
-  if (entry == nullptr) {
-    code = cgiFormNotFound;
-  } else if (entry->value.empty()) {
-    code = cgiFormEmpty;
-  } else {
-    char first = cgiFirstNonspaceChar(entry->value.c_str());
-    double converted = 0;
-    bool accepted = (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
-    if (accepted) {
-      const char* p = entry->value.c_str();
-      while (isBlank(*p)) ++p;
-      converted = std::strtod(p, nullptr);
-      accepted = !std::isnan(converted);
-    }
-    if (accepted) {
-      if (converted > DBL_MAX) converted = DBL_MAX;
-      if (converted < -DBL_MAX) converted = -DBL_MAX;
-      value = converted;
-      code = cgiFormSuccess;
-    } else {
+  if (code == cgiFormSuccess) {
+    double converted = std::strtod(text, nullptr);
+    if (std::isnan(converted)) {
       code = cgiFormBadType;
+    } else {
+      value = converted > DBL_MAX ? DBL_MAX : converted < -DBL_MAX ? -DBL_MAX : converted;
     }
   }
   if (result != nullptr) *result = value;

@@ -3,15 +3,7 @@
 // cgiRun is what the program's main calls: the process environment, the
 // standard input as the body and the standard output as the page, with the
 // dispatcher cgiMain. Its result is the process's exit status.
-#include <cstdlib>
-
 #include "shop/cgic.h"
 
 // cgiRun - the request from the process's environment and standard streams.
-int cgiRun(int argc, char** argv) {
-  cgiRequestSource source;
-  source.getenv = [](const char* name) -> const char* { return std::getenv(name); };
-  source.in = stdin;
-  source.out = stdout;
-  return cgiRunRequest(argc, argv, cgiMain, source);
-}
+int cgiRun(int argc, char** argv) { return cgiRunRequest(argc, argv, cgiMain, cgiProcessSource()); }

@@ -4,7 +4,6 @@
 //
 // Every other command goes through the shop's own command table.
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -29,10 +28,4 @@ int dispatch(int argc, char *command) {
 }  // namespace
 
 // main - one request, as the shop's own entry does it
-int main(int argc, char **argv) {
-    cgiRequestSource source;
-    source.getenv = [](const char *name) -> const char * { return std::getenv(name); };
-    source.in = stdin;
-    source.out = stdout;
-    return cgiRunRequest(argc, argv, dispatch, source);
-}
+int main(int argc, char **argv) { return cgiRunRequest(argc, argv, dispatch, cgiProcessSource()); }

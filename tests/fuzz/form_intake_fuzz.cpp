@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shop/cgic.h"
+#include "tests/fuzz/fuzz_request.h"
 
 namespace {
 
@@ -72,17 +74,6 @@ int readEverything(int, char*) {
   return 0;
 }
 
-// sink - a page stream that counts its bytes and keeps none.
-size_t pageBytes = 0;
-ssize_t countBytes(void*, const char*, size_t n) {
-  pageBytes += n;
-  return static_cast<ssize_t>(n);
-}
-FILE* sink() {
-  static FILE* page = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, countBytes, nullptr, nullptr});
-  return page;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -107,25 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: break;  // unset
   }
 
-  FILE* bodyFile = body.empty() ? std::fopen("/dev/null", "rb")
-                                : fmemopen(body.data(), body.size(), "rb");
-  if (bodyFile == nullptr) return 0;
-  cgiRequestSource source;
-  source.getenv = [&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  };
-  source.in = bodyFile;
-  source.out = sink();
   char program[] = "vesk.exe";
   char command[] = "2";
   char* argv[] = {program, command, nullptr};
-  std::fflush(sink());
-  size_t before = pageBytes;
-  int status = cgiRunRequest(2, argv, readEverything, source);
-  std::fflush(sink());
-  if (status == -1) check(pageBytes == before);  // a failed read writes nothing
-  else check(status == 0);
-  std::fclose(bodyFile);
+  size_t before = fuzzPageBytes();
+  std::optional<int> status = fuzzRunRequest(env, body, 2, argv, readEverything);
+  if (!status) return 0;
+  if (*status == -1) check(fuzzPageBytes() == before);  // a failed read writes nothing
+  else check(*status == 0);
   return 0;
 }

@@ -67,6 +67,23 @@ struct NetOut {
   int read(BININI& b) { return b.readAll(PATH, URL, SKLEPINDEX, MAILSERVER, PMAILTO, &MAXTOWKOSZ); }
 };
 
+// Shop-look record destinations.
+struct LookOut {
+  int ints[16];
+  char WALUTA[15];
+  char NAMES[7][40];
+  char NAMES1[7][40];
+  char colours[25][8];
+  int read(BININI& b) {
+    char(*c)[8] = colours;
+    return b.readAll(&ints[0], &ints[1], &ints[2], &ints[3], &ints[4], &ints[5], &ints[6],
+                     &ints[7], &ints[8], &ints[9], &ints[10], &ints[11], &ints[12], &ints[13],
+                     &ints[14], &ints[15], WALUTA, NAMES, NAMES1, c[0], c[1], c[2], c[3], c[4],
+                     c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15],
+                     c[16], c[17], c[18], c[19], c[20], c[21], c[22], c[23], c[24]);
+  }
+};
+
 std::string netFixture() {
   return Bytes(580)
       .text(0, "/cgi-bin/shop/")
@@ -124,6 +141,12 @@ TEST_F(BininiTest, MissingFileReadsNothing) {
   char a[128] = "keep", m[128] = "keep", ip[64] = "keep", h[256] = "keep";
   EXPECT_EQ(b.readAll(a, m, ip, h), -1);
   EXPECT_STREQ(h, "keep");
+  LookOut look;
+  look.ints[15] = 42;
+  std::strcpy(look.colours[24], "keep");
+  EXPECT_EQ(look.read(b), -1);
+  EXPECT_EQ(look.ints[15], 42);
+  EXPECT_STREQ(look.colours[24], "keep");
   EXPECT_EQ(b.writeNetAll(), -1);
   EXPECT_EQ(b.writeAllUp(), -1);
 }
@@ -139,23 +162,6 @@ TEST_F(BininiTest, TextWithoutTerminatorStaysInsideItsField) {
   EXPECT_EQ(std::string(out.PMAILTO), std::string(127, 'x'));
   EXPECT_EQ(out.MAXTOWKOSZ, -5);
 }
-
-// Shop-look record destinations.
-struct LookOut {
-  int ints[16];
-  char WALUTA[15];
-  char NAMES[7][40];
-  char NAMES1[7][40];
-  char colours[25][8];
-  int read(BININI& b) {
-    char(*c)[8] = colours;
-    return b.readAll(&ints[0], &ints[1], &ints[2], &ints[3], &ints[4], &ints[5], &ints[6],
-                     &ints[7], &ints[8], &ints[9], &ints[10], &ints[11], &ints[12], &ints[13],
-                     &ints[14], &ints[15], WALUTA, NAMES, NAMES1, c[0], c[1], c[2], c[3], c[4],
-                     c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15],
-                     c[16], c[17], c[18], c[19], c[20], c[21], c[22], c[23], c[24]);
-  }
-};
 
 TEST_F(BininiTest, LookRecordFieldsComeFromTheirOffsets) {
   Bytes look(840);

@@ -1,0 +1,67 @@
+// fuzz_request.h - one shop request run in-process for the fuzz targets.
+//
+//   fuzzPageSink()        a page stream that keeps nothing and counts bytes
+//   fuzzPageBytes()       how many bytes the sink has taken so far
+//   fuzzRunRequest(env, body, argc, argv, dispatcher)
+//                         the request through the form intake: env is the
+//                         CGI environment (a missing name is unset), body
+//                         the standard input, the page goes to the sink.
+//                         Returns the request's status, or nullopt when the
+//                         body stream could not be made (nothing ran).
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#include "shop/cgic.h"
+
+namespace fuzzrequest {
+
+// bytes - the sink's running count.
+inline size_t& bytes() {
+  static size_t count = 0;
+  return count;
+}
+
+// countBytes - the sink's write: counts and drops.
+inline ssize_t countBytes(void*, const char*, size_t n) {
+  bytes() += n;
+  return static_cast<ssize_t>(n);
+}
+
+}  // namespace fuzzrequest
+
+// fuzzPageSink - the one page stream of the process.
+inline FILE* fuzzPageSink() {
+  static FILE* page = fopencookie(
+      nullptr, "w", cookie_io_functions_t{nullptr, fuzzrequest::countBytes, nullptr, nullptr});
+  return page;
+}
+
+// fuzzPageBytes - the bytes written to the sink, buffered ones included.
+inline size_t fuzzPageBytes() {
+  std::fflush(fuzzPageSink());
+  return fuzzrequest::bytes();
+}
+
+// fuzzRunRequest - env and body through cgiRunRequest to dispatcher.
+inline std::optional<int> fuzzRunRequest(const std::map<std::string, std::string>& env,
+                                         std::string& body, int argc, char** argv,
+                                         int (*dispatcher)(int argc, char* command)) {
+  FILE* bodyFile = body.empty() ? std::fopen("/dev/null", "rb")
+                                : fmemopen(body.data(), body.size(), "rb");
+  if (bodyFile == nullptr) return std::nullopt;
+  cgiRequestSource source;
+  source.getenv = [&env](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  source.in = bodyFile;
+  source.out = fuzzPageSink();
+  int status = cgiRunRequest(argc, argv, dispatcher, source);
+  std::fclose(bodyFile);
+  return status;
+}
