@@ -64,6 +64,22 @@ class Tries : public ::testing::Test {
     cgiLoadVariables(nullptr);
   }
   static constexpr long kEnough = 10000;  // more allocations than any operation here makes
+
+  // eachFailure - op with its first, second, ... allocation failing until it
+  // returns done; each other result goes to failed. The number of failures.
+  template <typename Op, typename Failed>
+  static long eachFailure(int done, Op op, Failed failed) {
+    for (long k = 0; k < kEnough; ++k) {
+      SCOPED_TRACE(k);
+      arm(k);
+      int result = op();
+      disarm();
+      if (result == done) return k;
+      failed(result);
+    }
+    ADD_FAILURE() << "the operation never got through";
+    return kEnough;
+  }
 };
 
 TEST_F(Tries, StringMultipleGivesCodeSevenAndNoArray) {
@@ -71,24 +87,21 @@ TEST_F(Tries, StringMultipleGivesCodeSevenAndNoArray) {
   cgiAppendEntry("w", "x");
   cgiAppendEntry("v", "second");
   cgiAppendEntry("v", "third value, also longer than a short text");
-  long failures = 0;
-  for (long k = 0; k < kEnough; ++k) {
-    char** values = reinterpret_cast<char**>(&failures);  // must be overwritten
-    arm(k);
-    int code = cgiFormStringMultiple("v", &values);
-    disarm();
-    if (code == cgiFormSuccess) {
-      ASSERT_NE(values, nullptr);
-      EXPECT_STREQ(values[2], "third value, also longer than a short text");
-      EXPECT_EQ(values[3], nullptr);
-      cgiStringArrayFree(values);
-      break;
-    }
-    SCOPED_TRACE(k);
-    EXPECT_EQ(code, cgiFormMemory);
-    EXPECT_EQ(values, nullptr);
-    ++failures;
-  }
+  char** values = nullptr;
+  long failures = eachFailure(
+      cgiFormSuccess,
+      [&values] {
+        values = reinterpret_cast<char**>(&values);  // must be overwritten
+        return cgiFormStringMultiple("v", &values);
+      },
+      [&values](int code) {
+        EXPECT_EQ(code, cgiFormMemory);
+        EXPECT_EQ(values, nullptr);
+      });
+  ASSERT_NE(values, nullptr);
+  EXPECT_STREQ(values[2], "third value, also longer than a short text");
+  EXPECT_EQ(values[3], nullptr);
+  cgiStringArrayFree(values);
   EXPECT_EQ(failures, 4);  // the array and each of the three copies
 }
 
@@ -153,32 +166,22 @@ TEST_F(Tries, SavedRequestIsWrittenWholeOrNotAtAll) {
                         ("cgic_memory_" + std::to_string(::getpid()) + ".req");
   cgiAppendEntry("name", "a value longer than a short text");
   cgiAppendEntry("fklient", "12");
-  long failures = 0;
-  for (long k = 0; k < kEnough; ++k) {
-    SCOPED_TRACE(k);
-    arm(k);
-    int result = cgiWriteEnvironment(file.c_str());
-    disarm();
-    if (result == 2) break;
-    EXPECT_EQ(result, 0);
-    EXPECT_FALSE(fs::exists(file));
-    ++failures;
-  }
+  long failures = eachFailure(
+      2, [&file] { return cgiWriteEnvironment(file.c_str()); },
+      [&file](int result) {
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(fs::exists(file));
+      });
   EXPECT_GT(failures, 0);
   ASSERT_TRUE(fs::exists(file));
 
   // Restoring it: code 1 and no entries until it gets through.
-  failures = 0;
-  for (long k = 0; k < kEnough; ++k) {
-    SCOPED_TRACE(k);
-    arm(k);
-    int result = cgiReadEnvironment(file.c_str());
-    disarm();
-    if (result == 2) break;
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(cgiFormEntryFirst, nullptr);
-    ++failures;
-  }
+  failures = eachFailure(
+      2, [&file] { return cgiReadEnvironment(file.c_str()); },
+      [](int result) {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(cgiFormEntryFirst, nullptr);
+      });
   EXPECT_GT(failures, 0);
   char value[64];
   EXPECT_EQ(cgiFormString("name", value, sizeof value), cgiFormSuccess);
