@@ -19,9 +19,11 @@
 // write its own SMTP commands or headers; such a mail is refused by SendMail
 // before anything is connected. The body goes out with "\r\n" line ends and a
 // '.' at the start of a line doubled, so no body text ends the message early;
-// the receiving side reads back the text that was streamed in. Connecting and
-// every reply wait are bounded (a minute by default), and the connection is
-// closed on every path.
+// the receiving side reads back the text that was streamed in. The end marker
+// "\r\n.\r\n" follows the body as it stands, so a body that ends with its own
+// line end arrives with one empty line after it. Connecting and every reply
+// wait are bounded (a minute by default), and the connection is closed on
+// every path.
 #pragma once
 
 #include <string>

@@ -22,7 +22,10 @@ import unittest
 
 NETNS_MARK = "VELNORA_MAIL_NETNS"
 HERE = os.path.dirname(os.path.abspath(__file__))
-PYTHON = "/usr/bin/python3"
+sys.path.insert(0, os.path.join(os.environ.get("VELNORA_SRC", os.path.join(HERE, "..", "..")),
+                                "tests", "pylib"))
+
+from netns import PYTHON, enter_private_network as _enter  # noqa: E402
 
 UNKNOWN_HOST = "Email Error : Unknown host"
 NO_CONNECT = "Email error : Can't connect to mailserver"
@@ -36,12 +39,7 @@ SHOP_HEADERS = "Content-Type: text/plain; charset=iso-8859-2"
 
 def enter_private_network():
     """Re-run this file inside a new network namespace with lo up."""
-    if os.environ.get(NETNS_MARK) != "1":
-        env = dict(os.environ, **{NETNS_MARK: "1"})
-        argv = ["unshare", "--net", PYTHON, os.path.abspath(__file__)] + sys.argv[1:]
-        os.execve(shutil.which("unshare") or "/usr/bin/unshare", argv, env)
-    ip = shutil.which("ip") or "/usr/sbin/ip"
-    subprocess.run([ip, "link", "set", "lo", "up"], check=True)
+    _enter(__file__, NETNS_MARK)
 
 
 def send_mail(server, sender, recipient, subject, body=b"", rcpts=(), headers=None,
@@ -167,17 +165,24 @@ def silent(conn, server):
 
 class MailClientTest(unittest.TestCase):
     def test_dialogue_byte_for_byte(self):
+        # The end marker "\r\n.\r\n" follows the body as it stands: a body
+        # ending in its own line end is followed by one empty line.
+        plain = b"From: s@x.pl\r\nTo: a@y.pl\r\nSubject: Zam\xf3wienie\r\n\r\n"
         cases = [
             ("two recipients, shop headers", ["b@y.pl"], SHOP_HEADERS,
              b"From: s@x.pl\r\nTo: a@y.pl\r\nSubject: Zam\xf3wienie\r\nMIME-Version: 1.0\r\n"
-             b"Content-Type: text/plain; charset=iso-8859-2\r\n\r\n"),
-            ("one recipient, no extra headers", [], None,
-             b"From: s@x.pl\r\nTo: a@y.pl\r\nSubject: Zam\xf3wienie\r\n\r\n"),
+             b"Content-Type: text/plain; charset=iso-8859-2\r\n\r\n",
+             b"Line 1\nLine 2\n", b"Line 1\r\nLine 2\r\n\r\n.\r\n"),
+            ("one recipient, no extra headers", [], None, plain,
+             b"Line 1\nLine 2\n", b"Line 1\r\nLine 2\r\n\r\n.\r\n"),
+            ("body without a last line end", [], None, plain,
+             b"Line 1\nLine 2", b"Line 1\r\nLine 2\r\n.\r\n"),
+            ("empty body", [], None, plain, b"", b"\r\n.\r\n"),
         ]
-        for what, rcpts, headers, head in cases:
+        for what, rcpts, headers, head, body, wire_body in cases:
             with self.subTest(what), ScriptedServer(answering()) as srv:
                 status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Zam\xf3wienie",
-                                        b"Line 1\nLine 2\n", rcpts=rcpts, headers=headers)
+                                        body, rcpts=rcpts, headers=headers)
                 self.assertEqual((status, out), (0, "OK 0"))
                 envelope = b"RCPT TO:<a@y.pl>\r\n" + b"".join(
                     b"RCPT TO:<%s>\r\n" % r.encode() for r in rcpts)
@@ -186,7 +191,7 @@ class MailClientTest(unittest.TestCase):
                     b"MAIL FROM:<s@x.pl>\r\n",
                     envelope,
                     b"DATA\r\n",
-                    head + b"Line 1\r\nLine 2\r\n\r\n.\r\n",
+                    head + wire_body,
                     b"QUIT\r\n",
                 ])
 

@@ -80,12 +80,7 @@ TEST(ChunkWire, RoundTripOverSocketpairAndTcp) {
                                   std::string(300000, 'q')};
   for (const std::string& p : payloads) {
     for (bool tcp : {false, true}) {
-      std::unique_ptr<ConnectedPair> link;
-      if (tcp) {
-        link = std::make_unique<LoopbackPair>();
-      } else {
-        link = std::make_unique<SocketPair>();
-      }
+      std::unique_ptr<ConnectedPair> link = MakeLink(tcp);
       ASSERT_GE(static_cast<int>(link->b()), 0);
       Chunk out(static_cast<int>(p.size()), p.data(), -3);
       // A payload larger than the socket buffer needs a reader while it is sent.
@@ -150,7 +145,7 @@ TEST(ChunkReceive, TypedReceiveLimitsAndSets) {
       {"{14, 0} takes 0", Header(0, 0), AllowedTypes(14, 0), 10, 0},
       {"{14, 0} refuses 2", Header(0, 2), AllowedTypes(14, 0), 10, -1},
       {"negative size", Header(-1, 7), AllowedTypes(7), 4, -1},
-      {"huge size, huge limit", Header(INT32_MAX, 7), AllowedTypes(7), 4, -1},
+      {"largest size above limit 4", Header(INT32_MAX, 7), AllowedTypes(7), 4, -1},
   };
   for (const Case& c : cases) {
     SocketPair s;
@@ -213,24 +208,29 @@ TEST(ChunkReceive, PeerClosingMidway) {
       {"mid-payload", Header(10, 3) + "abc", true},
   };
   for (const Case& c : cases) {
-    for (bool raising : {false, true}) {
-      SocketPair s;
-      s.Write(c.sent);
-      s.CloseA();
+    for (int run = 0; run < 4; ++run) {
+      const bool tcp = run & 1;
+      const bool raising = run & 2;
+      const std::string what = std::string(c.what) + (tcp ? ", tcp" : ", socketpair") +
+                               (raising ? ", recve" : ", recv");
+      std::unique_ptr<ConnectedPair> link = MakeLink(tcp);
+      ASSERT_GE(static_cast<int>(link->b()), 0) << what;
+      link->Write(c.sent);
+      link->CloseA();
       Chunk in = Marker();
       if (raising) {
         try {
-          in.recve(s.b(), 0);
-          ADD_FAILURE() << c.what;
+          in.recve(link->b(), 0);
+          ADD_FAILURE() << what;
         } catch (const char* e) {
-          EXPECT_EQ(std::string(e), kRecvText) << c.what;
+          EXPECT_EQ(std::string(e), kRecvText) << what;
         }
       } else {
-        EXPECT_EQ(in.recv(s.b(), 0), -1) << c.what;
+        EXPECT_EQ(in.recv(link->b(), 0), -1) << what;
       }
       if (c.handle_replaced) {
-        EXPECT_EQ(in.Size(), 10) << c.what;
-        EXPECT_EQ(Payload(in), std::string("abc") + std::string(7, '\0')) << c.what;
+        EXPECT_EQ(in.Size(), 10) << what;
+        EXPECT_EQ(Payload(in), std::string("abc") + std::string(7, '\0')) << what;
       } else {
         ExpectMarker(in);
       }

@@ -2,6 +2,7 @@
 //
 // SocketPair: a connected AF_UNIX stream pair. LoopbackPair: a TCP connection
 // over 127.0.0.1 (listener on an ephemeral port, then connect and accept).
+// MakeLink(tcp) gives either, for tests that run over both.
 // Both close whatever they still hold when destroyed. The helpers write raw
 // bytes to one end and read everything the other end delivers, so tests
 // compare the wire against literal bytes.
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -120,3 +122,9 @@ class LoopbackPair : public ConnectedPair {
     ::close(listener);
   }
 };
+
+// MakeLink - a fresh connection: loopback TCP when tcp, else a socketpair
+inline std::unique_ptr<ConnectedPair> MakeLink(bool tcp) {
+  if (tcp) return std::make_unique<LoopbackPair>();
+  return std::make_unique<SocketPair>();
+}

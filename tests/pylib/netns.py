@@ -1,0 +1,26 @@
+"""netns - a black-box test's own private network.
+
+    enter_private_network(script, mark)   run script again in a network
+                                          namespace of its own, lo up
+
+A service that must listen on a fixed port (SMTP's 25) gets a private network
+namespace, so the port is free, tests can run side by side and nothing leaves
+the machine. `mark` names the environment variable that tells the second run
+it is already inside; each test file uses its own. Tests run as root.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+PYTHON = "/usr/bin/python3"
+
+
+def enter_private_network(script, mark):
+    """re-executes script under unshare --net, then brings lo up inside."""
+    if os.environ.get(mark) != "1":
+        argv = ["unshare", "--net", PYTHON, os.path.abspath(script)] + sys.argv[1:]
+        os.execve(shutil.which("unshare") or "/usr/bin/unshare", argv,
+                  dict(os.environ, **{mark: "1"}))
+    subprocess.run([shutil.which("ip") or "/usr/sbin/ip", "link", "set", "lo", "up"], check=True)
