@@ -31,6 +31,10 @@
 // this object has changed the count, itemsnum: a reader that stays open
 // never writes its stale count over another process's appends. Writers that
 // append must still hold their lock file from before the open.
+//
+// freeitem and findname stop at the first slot that cannot be read: the file
+// ends there, so a header claiming more slots than the file holds cannot
+// make them run through billions of failing reads.
 #pragma once
 
 #include <cstring>
@@ -206,10 +210,13 @@ public:
             error(TXT_TABLE_NOT_OPENED);
             return TABLE_NOTOPEN;
         }
+        // A slot that cannot be read is where the file ends, whatever count
+        // its header claims: the slots above it cannot be read either.
         for (long k = freehint; k < nitems; ++k) {
             I rec;
             read(&rec, k);
-            if (allokie() && rec.numid == TABLE_FREE) {
+            if (!allokie()) break;
+            if (rec.numid == TABLE_FREE) {
                 freehint = k;
                 return k;
             }
@@ -378,10 +385,13 @@ public:
     long findname(const char* login) {
         if (login == nullptr) return -1;
         const std::size_t want = std::strlen(login);
+        // The first slot that cannot be read ends the search: the file ends
+        // there, so a header claiming more slots cannot make it run on.
         for (long k = 0; k < this->numitems(); ++k) {
             I rec;
             this->read(&rec, k);
-            if (!this->allokie() || rec.numid != k) continue;
+            if (!this->allokie()) break;
+            if (rec.numid != k) continue;
             const char* field = loginField(rec);
             const std::size_t width = loginWidth();
             const std::size_t have = strnlen(field, width);

@@ -2,7 +2,9 @@
 #include "foundation/templ_io.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -49,6 +51,17 @@ bool tableSlotOffset(std::size_t hdrsize, std::size_t recsize, long i, long long
     if (room < 0 || i > room / static_cast<long long>(recsize)) return false;
     offset = static_cast<long long>(hdrsize) + i * static_cast<long long>(recsize);
     return true;
+}
+
+// tableFileSlots - the number of whole slots the file holds behind its header
+long tableFileSlots(std::FILE* f, std::size_t hdrsize, std::size_t recsize) {
+    if (f == nullptr || recsize == 0 || std::fflush(f) != 0) return 0;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) != 0) return 0;
+    long long body = static_cast<long long>(st.st_size) - static_cast<long long>(hdrsize);
+    if (body <= 0) return 0;
+    long long n = body / static_cast<long long>(recsize);
+    return n > LONG_MAX ? LONG_MAX : static_cast<long>(n);
 }
 
 // tableSeek - position the stream for a block of len bytes at offset

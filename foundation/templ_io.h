@@ -7,6 +7,7 @@
 //   tableSeek(f, offset, len)             seek for a block of len bytes
 //   tableReadBlock(f, buf, len), tableWriteBlock(f, buf, len)
 //   tableSlotOffset(hdrsize, recsize, i, off)
+//   tableFileSlots(f, hdrsize, recsize)   whole slots the file holds now
 //   kTableMaxBytes                        the largest file a table may address
 //
 // Contract: an existing file is opened for reading and writing and never
@@ -41,6 +42,9 @@ TableStream openTableFile(const char* path, const void* newheader, std::size_t h
 
 // tableSlotOffset - the offset of slot i; false when it lies beyond kTableMaxBytes
 bool tableSlotOffset(std::size_t hdrsize, std::size_t recsize, long i, long long& offset);
+
+// tableFileSlots - the number of whole slots the file holds behind its header
+long tableFileSlots(std::FILE* f, std::size_t hdrsize, std::size_t recsize);
 
 // tableSeek - position the stream for a block of len bytes at offset
 bool tableSeek(std::FILE* f, long long offset, std::size_t len);

@@ -35,6 +35,7 @@
 // no lock: a writer must hold the table's lock file from before the open.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -60,7 +61,7 @@ public:
 
     // locateID - the highest live slot whose ID is ID; -1 on a read failure, -2 when none
     int locateID(int ID) {
-        if (!notOpen()) return -1;
+        if (!opened()) return -1;
         this->success();
         I rec;
         for (long k = this->numitems() - 1; k >= 0; --k) {
@@ -89,7 +90,7 @@ public:
 
     // scanminIDSlave - the next temporary ID: min(-1, smallest live ID - 1)
     int scanminIDSlave() {
-        if (!notOpen()) return KV_SCAN_ERROR;
+        if (!opened()) return KV_SCAN_ERROR;
         this->success();
         long long r = -1;
         I rec;
@@ -104,7 +105,7 @@ public:
     // scanmaxkv - {largest live ID, largest live stamp}; the lowest slot not live into freeslot
     KVStruct scanmaxkv(int& freeslot) {
         freeslot = static_cast<int>(this->numitems());
-        if (!notOpen()) return KVStruct{-1, -1};
+        if (!opened()) return KVStruct{-1, -1};
         this->success();
         KVStruct kv{0, 0};
         I rec;
@@ -198,11 +199,14 @@ public:
 
     // updateintkey - in every live record, the int32 at offset becomes newv where it is oldv
     void updateintkey(int oldv, int newv, int offset) {
-        if (!notOpen()) return;
+        if (!opened()) return;
         // a key outside the record, or over numid, is not a key
         if (offset < 4 || static_cast<std::size_t>(offset) + sizeof(int32_t) > sizeof(I)) return;
+        // Slots beyond the file's end could only fail and be skipped: a header
+        // claiming more slots than the file holds starts the walk at its end.
+        long top = std::min(this->numitems(), tableFileSlots(this->plik.get(), sizeof(H), sizeof(I)));
         I rec;
-        for (long k = this->numitems() - 1; k >= 0; --k) {
+        for (long k = top - 1; k >= 0; --k) {
             if (readlive(rec, k) <= 0) continue;
             unsigned char* at = reinterpret_cast<unsigned char*>(&rec) + offset;
             int32_t v;
@@ -223,8 +227,8 @@ protected:
     }
 
 private:
-    // notOpen - false (with the not-open text) when the table has no file
-    bool notOpen() {
+    // opened - true when the table has its file; false with the not-open text
+    bool opened() {
         if (this->isopen()) return true;
         this->error(TXT_TABLE_NOT_OPENED);
         return false;
@@ -240,7 +244,7 @@ private:
     // locate - locateID for a long ID; one outside the int32 range is no record's
     int locate(long ID) {
         if (ID < INT32_MIN || ID > INT32_MAX) {
-            if (!notOpen()) return -1;
+            if (!opened()) return -1;
             this->success();
             return -2;
         }

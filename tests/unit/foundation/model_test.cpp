@@ -184,12 +184,18 @@ TEST(Model, CatalogueFindsEveryTable) {
         int id;
         std::size_t hdr, rec;
         const char* file;
+        const char* pictures;  // "" for none
+        const char* lock;      // "" for none
     } rows[] = {
-        {10, 3200, 2372, "baza/dafault.dat"},  {20, 20, 300, "baza/dafault.dag"},
-        {30, 16, 416, "baza/dafault.dak"},     {40, 8, 644, "baza/dafault.daf"},
-        {50, 16, 532, "baza/dafault.dar"},     {70, 16, 1696, "./zamowienia/data.zam"},
-        {80, 16, 32, "./zamowienia/elem.zam"}, {170, 8, 8, "./baza/dafault.dam"},
-        {2500, 8, 16, "baza/dafault.dan"},
+        {10, 3200, 2372, "baza/dafault.dat", "gifs/firmdat/", ""},
+        {20, 20, 300, "baza/dafault.dag", "gifs/brdat/", ""},
+        {30, 16, 416, "baza/dafault.dak", "", "kl.lck"},
+        {40, 8, 644, "baza/dafault.daf", "gifs/firmdat/", ""},
+        {50, 16, 532, "baza/dafault.dar", "gifs/reklama/", ""},
+        {70, 16, 1696, "./zamowienia/data.zam", "", "zam.lck"},
+        {80, 16, 32, "./zamowienia/elem.zam", "", "elzam.lck"},
+        {170, 8, 8, "./baza/dafault.dam", "", "stan.lck"},
+        {2500, 8, 16, "baza/dafault.dan", "gifs/promocje/", ""},
     };
     for (const Row& r : rows) {
         const TableEntry* e = findTable(r.id);
@@ -197,8 +203,12 @@ TEST(Model, CatalogueFindsEveryTable) {
         EXPECT_EQ(e->hdrsize, r.hdr) << r.id;
         EXPECT_EQ(e->recsize, r.rec) << r.id;
         EXPECT_STREQ(e->shopfile, r.file) << r.id;
+        EXPECT_STREQ(e->picturedir ? e->picturedir : "", r.pictures) << r.id;
+        EXPECT_STREQ(e->lockfile ? e->lockfile : "", r.lock) << r.id;
     }
     EXPECT_EQ(findTable(60), nullptr);
+    EXPECT_STREQ(SERVER_FILE_ZAMOWIENIE, "../zamowienia/data.zam");
+    EXPECT_STREQ(SERVER_FILE_ELEMZAM, "../zamowienia/elem.zam");
 }
 
 }  // namespace

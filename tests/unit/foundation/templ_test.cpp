@@ -175,16 +175,32 @@ TEST_F(TableFile, RefusedFilesAreLeftAloneAndReportNotOpen) {
 }
 
 TEST_F(TableFile, ErrorTextsAreTheSystemsBytes) {
-    // the Polish letters as Windows-1250 bytes, written out one by one
-    EXPECT_EQ(std::string(TXT_TABLE_BAD_ID),
-              std::string("PLIKTABLICA - plik danych istnieje ale zawiera niew") + char(0xB3) + "a" + char(0x9C) +
-                  "ciwy numer indentyfiakcyjny\n");
-    EXPECT_EQ(std::string(TXT_TABLE_OPEN), std::string("PLIKTABLICA - nie mo") + char(0xBF) + "na otworzy" +
-                                               char(0xE6) + " starego ani stworzy" + char(0xE6) +
-                                               " nowego pliku danych");
-    EXPECT_EQ(std::string(TXT_TABLE_NEW_OPEN), std::string("Nie uda") + char(0xB3) + "o si" + char(0xEA) +
-                                                   " otworzy" + char(0xE6) + " starej ani stworzy" + char(0xE6) +
-                                                   " nowej bazy danych");
+    // every text typed out again here; the Polish letters as Windows-1250
+    // bytes, one by one
+    const std::string l = "\xB3", e = "\xEA", c = "\xE6", z = "\xBF", s = "\x9C";
+    struct Case {
+        const char* text;
+        std::string want;
+    } cases[] = {
+        {TXT_TABLE_NOT_OPENED, " PLIKTABLICA - FILE NOT OPENED\n"},
+        {TXT_TABLE_NEW_OPEN, "Nie uda" + l + "o si" + e + " otworzy" + c + " starej ani stworzy" + c +
+                                 " nowej bazy danych"},
+        {TXT_TABLE_NEW_WRITE, "PLIKTABLICA::New nie moze otworzyc nowego pliku"},
+        {TXT_TABLE_OPEN, "PLIKTABLICA - nie mo" + z + "na otworzy" + c + " starego ani stworzy" + c +
+                             " nowego pliku danych"},
+        {TXT_TABLE_BAD_ID, "PLIKTABLICA - plik danych istnieje ale zawiera niew" + l + "a" + s +
+                               "ciwy numer indentyfiakcyjny\n"},
+        {TXT_TABLE_READ_RANGE, "PLIKTABLICA::read proba odczytu poza zakresem danych"},
+        {TXT_TABLE_READ_SEEK, "PLIKTABLICA::read nie moze ustawic wskaznika"},
+        {TXT_TABLE_READ_SHORT, "PLIKTABLICA::read nie moze odczytac danych"},
+        {TXT_TABLE_WRITE_SEEK, "PLIKTABLICA::write nie moze ustawic sie na miejscu zapisu"},
+        {TXT_TABLE_WRITE_SHORT, "PLIKTABLICA::write nie moze dokonac zapisu"},
+        {TXT_TABLE_RDHDR_SEEK, "PLIKTABLICA::readheader nie moze ustawic wskaznika na 0"},
+        {TXT_TABLE_RDHDR_SHORT, "PLIKTABLICA::readheader nie moze odczytac danych"},
+        {TXT_TABLE_WRHDR_SEEK, "PLIKTABLICA::writeheader nie moze ustawic sie na miejscu zapisu"},
+        {TXT_TABLE_WRHDR_SHORT, "PLIKTABLICA::writeheader nie moze dokonac zapisu"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(std::string(k.text), k.want);
 }
 
 TEST_F(TableFile, UnopenablePathReportsTheOpenText) {
@@ -414,6 +430,27 @@ TEST_F(TableFile, FindnameMatchesLiveLoginsExactly) {
     } cases[] = {{"ala", 0}, {"ola", 3}, {"Ola", 1}, {"ewa", -1}, {"al", -1},
                  {"alaa", -1}, {"", -1}, {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 4}, {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzztail", -1}};
     for (const Case& c : cases) EXPECT_EQ(t.findname(c.login), c.slot) << c.login;
+}
+
+TEST_F(TableFile, AHeaderClaimingBillionsOfSlotsEndsTheSearchesWhereTheFileEnds) {
+    // Two club members in the file, a header that claims the int32 maximum:
+    // findname and freeitem must end at the file's end, not try every slot.
+    TableBytes b(16, 416, 30);
+    b.putText(b.live(0) + 12, "ala");
+    b.putText(b.live(1) + 12, "ola");
+    Bytes raw = b.image();
+    for (int k = 0; k < 4; ++k) raw[4 + k] = k < 3 ? 0xFF : 0x7F;
+    saveRaw(path, raw);
+    Club t(path.c_str());
+    ASSERT_TRUE(t.allokie());
+    ASSERT_EQ(t.numitems(), INT32_MAX);
+    struct Case {
+        const char* login;
+        long slot;
+    } cases[] = {{"ola", 1}, {"ala", 0}, {"ewa", -1}};
+    for (const Case& c : cases) EXPECT_EQ(t.findname(c.login), c.slot) << c.login;
+    EXPECT_EQ(t.freeitem(), INT32_MAX);
+    EXPECT_EQ(t.getfreehint(), 0);
 }
 
 TEST_F(TableFile, SlotFarPastAnySaneSizeFailsLikeASeek) {

@@ -320,6 +320,25 @@ TEST_F(KeyedFile, UpdateintkeyRenamesEveryLineOfAnOrder) {
     EXPECT_EQ(readFile(path), before);
 }
 
+TEST_F(KeyedFile, UpdateintkeyUnderAHeaderClaimingBillionsOfSlots) {
+    // The slots above the file's end cannot be read and are skipped; the
+    // walk must start at the file's end instead of failing two billion reads.
+    TableBytes b = lineFile({{0, -1, 11, -3}, {0, -2, 12, -3}}, 0, 0);
+    Bytes raw = b.image();
+    for (int k = 0; k < 4; ++k) raw[4 + k] = k < 3 ? 0xFF : 0x7F;
+    tablebytes::writeFile(path, raw);
+    {
+        Lines t(path.c_str());
+        ASSERT_EQ(t.numitems(), INT32_MAX);
+        t.updateintkey(-3, 21, 12);
+        t.flush();
+    }
+    Bytes f = readFile(path);
+    ASSERT_EQ(f.size(), raw.size());
+    for (int s = 0; s < 2; ++s) EXPECT_EQ(le32(f, lineAt(s) + 12), 21) << s;
+    EXPECT_EQ(le32(f, 4), INT32_MAX);
+}
+
 TEST_F(KeyedFile, AnUnreadableSlotFailsEveryScanAndNothingIsWritten) {
     TableBytes b = lineFile({{0, 1, 1, 0}, {-1, 0, 0, 0}}, 0, 1);
     b.put32(4, 4);  // two slots more than the file holds
