@@ -8,13 +8,16 @@
 // hundredths; rates are 1/10000 units that callers divide by 10000 first.
 //
 // Contract: amounts the shop handles are not negative and their hundredths lie
-// in 0..99. The multiplication works on doubles exactly as written: the build
+// in 0..99. Any int32 inputs are safe: results beyond the two int32 fields are
+// held at the nearest amount they can hold, and a negative amount is printed
+// by its value ("-0.01"). The multiplication works on doubles exactly as written: the build
 // forbids fused multiply-add contraction and fast-math reordering, so every
 // build rounds the same cents. The text made by getValue() lives in the
 // object and stays valid until the next getValue() or the object's end.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class ZAMOWIENIE;
@@ -56,6 +59,9 @@ public:
     int getInt() const;
     // getValue - "12.05": whole units, a dot, the hundredths in two digits
     const char *getValue();
+
+    // spell - the text getValue() and the order mail print, into out
+    void spell(char *out, std::size_t size) const;
 
 private:
     int32_t whole_ = 0;

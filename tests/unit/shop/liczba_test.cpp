@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +87,49 @@ TEST(LiczbaMultiply, GrossFromNetAndRate) {
         EXPECT_EQ(text((1 + c.rate / 10000.0) * LICZBA(c.net)), c.gross) << c.rate << " " << c.net;
 }
 
+// Prices and rates come from record files: any int32 may arrive. The results
+// must stay defined (the sanitizer build stops on a signed overflow) and read
+// as numbers; what lies beyond the two int32 fields is held at their limit.
+TEST(LiczbaHostile, RecordExtremesStayDefinedAndReadable) {
+    const LICZBA max(INT_MAX, 99), min(INT_MIN, 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TextCase cases[] = {
+        {LICZBA(long{INT_MAX}), "21474836.47"},
+        {LICZBA(long{INT_MIN}), "-21474836.48"},
+        {max + max, "2147483647.99"},
+        {max + LICZBA(1L), "2147483647.99"},
+        {LICZBA(INT_MAX, 0) + LICZBA(1L), "2147483647.01"},
+        {min - max, "-2147483648.99"},
+        {min - LICZBA(1L), "-2147483648.01"},
+        {LICZBA(INT_MIN, INT_MIN) + LICZBA(INT_MIN, INT_MIN), "-2147483648.99"},
+        {LICZBA(0, INT_MAX) + LICZBA(0, INT_MAX), "42949672.94"},
+        {LICZBA(1L) - LICZBA(2L), "-0.01"},
+        {LICZBA(0L) - LICZBA(long{INT_MAX}), "-21474836.47"},
+        {(1 + INT_MAX / 10000.0) * LICZBA(long{INT_MAX}), "2147483647.99"},
+        {(1 + INT_MIN / 10000.0) * LICZBA(long{INT_MAX}), "-2147483648.99"},
+        {(1 + INT_MIN / 10000.0) * LICZBA(100L), "-214747.36"},
+        {(INT_MAX / 10000.0) * max, "2147483647.99"},
+        {inf * LICZBA(150L), "2147483647.99"},
+        {-inf * LICZBA(150L), "-2147483648.99"},
+        {inf * LICZBA(100L), "0.00"},  // inf x 1 + inf x 0 / 100 is no number
+        {inf * LICZBA(0L), "0.00"},
+        {nan * LICZBA(100L), "0.00"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(text(c.amount), c.expected);
+
+    const struct { LICZBA amount; int expected; } ints[] = {
+        {LICZBA(INT_MAX, 0), INT_MAX}, {max + max, INT_MAX},
+        {LICZBA(INT_MIN, 0), INT_MIN}, {LICZBA(long{INT_MIN}), INT_MIN},
+        {LICZBA(long{INT_MAX}), INT_MAX},
+    };
+    for (const auto &c : ints) EXPECT_EQ(c.amount.getInt(), c.expected) << text(c.amount);
+
+    EXPECT_EQ(LICZBA().cmpLiczba(INT_MIN), 2);
+    EXPECT_EQ(max.cmpLiczba(INT_MAX), 2);
+    EXPECT_EQ(min.cmpLiczba(INT_MIN), 1);
+}
+
 TEST(LiczbaCompare, NotGreaterIsOne) {
     const struct { long amount; int h; int expected; } cases[] = {
         {1000, 1000, 1}, {1001, 1000, 2}, {999, 1000, 1},
@@ -129,7 +175,8 @@ TEST(LiczbaOrderText, WrittenIntoTheOrderLog) {
     fs::current_path(dir);
     {
         ZAMOWIENIE z("1", true, "shop@localhost", "127.0.0.1", "order", "shop@localhost");
-        z << LICZBA(1205L) << ' ' << LICZBA(1250L) << ' ' << LICZBA(7L) << ' ' << LICZBA(0L);
+        z << LICZBA(1205L) << ' ' << LICZBA(1250L) << ' ' << LICZBA(7L) << ' ' << LICZBA(0L) << ' '
+          << LICZBA(long{INT_MIN}) << ' ' << (LICZBA(1L) - LICZBA(2L));
     }
     std::string log;
     for (const auto &e : fs::directory_iterator(dir))
@@ -141,7 +188,7 @@ TEST(LiczbaOrderText, WrittenIntoTheOrderLog) {
         }
     fs::current_path(old);
     fs::remove_all(dir);
-    EXPECT_EQ(log.substr(0, log.find('\n')), "12.05 12.50 0.07 0.00");
+    EXPECT_EQ(log.substr(0, log.find('\n')), "12.05 12.50 0.07 0.00 -21474836.48 -0.01");
 }
 
 }  // namespace
