@@ -17,13 +17,10 @@ do-nothing program. A script, not a test: it asserts nothing.
 """
 
 import argparse
-import http.client
 import os
 import shutil
-import statistics
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -31,9 +28,10 @@ sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
 sys.path.insert(0, HERE)
 
 import apache  # noqa: E402
-import bench_pages  # noqa: E402
+import benchlib  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
+from benchlib import Request  # noqa: E402
 
 
 def catalogue(shop_dir, goods_count, group_count):
@@ -47,18 +45,6 @@ def catalogue(shop_dir, goods_count, group_count):
                   look_fields=cs.look(FLAG=0x1 | 0x2 | 0x4 | 0x8 | 0x20, KWANT=20, WRILE=2,
                                       FLAG_HTML=0x810),
                   goods_header=dict(pth_promnum=1, pth_promtitle=["Promocja"]))
-
-
-def timed(conn, method, path, body, expect):
-    headers = {"Content-Type": "application/x-www-form-urlencoded"} if body else {}
-    t0 = time.perf_counter()
-    conn.request(method, path, body=body, headers=headers)
-    resp = conn.getresponse()
-    page = resp.read()
-    t1 = time.perf_counter()
-    if resp.status != 200 or expect not in page:
-        raise RuntimeError("%s: status %d, unexpected page" % (path, resp.status))
-    return t1 - t0
 
 
 def main():
@@ -79,39 +65,22 @@ def main():
         catalogue(shop_dir, a.goods, a.groups)
         for prog in ("vesk.exe", "veske.exe"):
             shutil.copy(os.path.join(a.bin, prog), os.path.join(shop_dir, prog))
-        shutil.copy(bench_pages.build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
+        shutil.copy(benchlib.build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
         per_group = a.goods // a.groups
         form = cgirun.encode_form(dict(fbutton="Zobacz nast\u0119pne towary", fbranze=2,
                                        flasttow=per_group // 2, fklient=1))
         requests = [
-            ("nothing", "GET", "/cgi-bin/shop/nothing.exe", None, b""),
-            ("list", "POST", "/cgi-bin/shop/vesk.exe?2", form, b"ftowary"),
-            ("groups", "GET", "/cgi-bin/shop/vesk.exe?1", None, b"fbranze"),
+            Request("nothing", "GET", "/cgi-bin/shop/nothing.exe", None, b""),
+            Request("list", "POST", "/cgi-bin/shop/vesk.exe?2", form, b"ftowary"),
+            Request("groups", "GET", "/cgi-bin/shop/vesk.exe?1", None, b"fbranze"),
         ]
         with apache.Apache(cgi_root, htdocs) as web:
-            conns = {r[0]: http.client.HTTPConnection("127.0.0.1", web.port, timeout=60)
-                     for r in requests}
-            for name, method, path, body, expect in requests:  # warm up
-                for _ in range(10):
-                    timed(conns[name], method, path, body, expect)
-            times = {r[0]: [] for r in requests}
-            for _ in range(a.requests):
-                for name, method, path, body, expect in requests:
-                    times[name].append(timed(conns[name], method, path, body, expect))
-            for c in conns.values():
-                c.close()
-        base_median = statistics.median(times["nothing"])
-        base_mean = statistics.mean(times["nothing"])
+            times = benchlib.measure(web.port, requests, a.requests)
         print("%d goods in %d groups (%.1f MB goods table), %d requests each, Apache prefork "
               "+ mod_cgi" % (a.goods, a.groups,
                              os.path.getsize(os.path.join(shop_dir, "baza", "dafault.dat")) / 1e6,
                              a.requests))
-        print("%-8s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median",
-                                             "x mean"))
-        for name, *_ in requests:
-            med, mean = statistics.median(times[name]), statistics.mean(times[name])
-            print("%-8s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
-                                                        med / base_median, mean / base_mean))
+        benchlib.print_table(times, [r.name for r in requests])
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

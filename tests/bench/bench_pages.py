@@ -16,47 +16,21 @@ the do-nothing program. A script, not a test: it asserts nothing.
 """
 
 import argparse
-import http.client
 import os
 import shutil
-import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
 sys.path.insert(0, os.path.join(SRC, "tools", "demo"))
+sys.path.insert(0, HERE)
 
 import apache  # noqa: E402
+import benchlib  # noqa: E402
 import make_demo  # noqa: E402
-
-NOTHING_C = r"""
-#include <stdio.h>
-int main(void) { fputs("Content-type: text/html\n\n", stdout); return 0; }
-"""
-
-
-def build_nothing(where):
-    src = os.path.join(where, "nothing.c")
-    exe = os.path.join(where, "nothing.exe")
-    with open(src, "w") as f:
-        f.write(NOTHING_C)
-    subprocess.run(["cc", "-O2", "-o", exe, src], check=True)
-    return exe
-
-
-def timed(conn, path, expect):
-    t0 = time.perf_counter()
-    conn.request("GET", path)
-    resp = conn.getresponse()
-    body = resp.read()
-    t1 = time.perf_counter()
-    if resp.status != 200 or expect not in body:
-        raise RuntimeError("%s: status %d, unexpected page" % (path, resp.status))
-    return t1 - t0
+from benchlib import Request  # noqa: E402
 
 
 def main():
@@ -69,37 +43,20 @@ def main():
     try:
         port = apache.free_port()
         cgi, html = make_demo.make_demo(tmp, os.path.abspath(a.bin), port)
-        shutil.copy(build_nothing(tmp), os.path.join(cgi, "nothing.exe"))
+        shutil.copy(benchlib.build_nothing(tmp), os.path.join(cgi, "nothing.exe"))
         base = "/cgi-bin/%s/" % make_demo.SHOP_DIR
         pages = [
-            ("nothing", base + "nothing.exe", b""),
-            ("about", base + "vesk.exe?7", b"Zapraszamy"),
-            ("groups", base + "vesk.exe?1", b"fbranze"),
+            Request("nothing", "GET", base + "nothing.exe", None, b""),
+            Request("about", "GET", base + "vesk.exe?7", None, b"Zapraszamy"),
+            Request("groups", "GET", base + "vesk.exe?1", None, b"fbranze"),
         ]
         web = apache.Apache(os.path.join(tmp, "cgi-bin"), os.path.join(tmp, "htdocs"),
                             port=port)
         with web:
-            conns = {name: http.client.HTTPConnection("127.0.0.1", web.port, timeout=60)
-                     for name, _, _ in pages}
-            for name, path, expect in pages:  # warm up
-                for _ in range(10):
-                    timed(conns[name], path, expect)
-            times = {name: [] for name, _, _ in pages}
-            for _ in range(a.requests):
-                for name, path, expect in pages:
-                    times[name].append(timed(conns[name], path, expect))
-            for c in conns.values():
-                c.close()
-        base_median = statistics.median(times["nothing"])
-        base_mean = statistics.mean(times["nothing"])
+            times = benchlib.measure(web.port, pages, a.requests)
         print("%d requests per page, one connection each, Apache prefork + mod_cgi"
               % a.requests)
-        print("%-8s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median",
-                                             "x mean"))
-        for name, _, _ in pages:
-            med, mean = statistics.median(times[name]), statistics.mean(times[name])
-            print("%-8s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
-                                                        med / base_median, mean / base_mean))
+        benchlib.print_table(times, [p.name for p in pages])
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -1,0 +1,83 @@
+"""benchlib - timing of shop pages against a do-nothing CGI program under Apache.
+
+Interface:
+    build_nothing(where) -> path of a do-nothing CGI program compiled in where
+    Request(name, method, path, body, expect)
+    measure(port, requests, rounds) -> {name: [seconds per request]}
+    print_table(times, names)
+
+Contract: every request goes over its own kept-alive connection to
+127.0.0.1:port; ten warm-up requests each, then `rounds` rounds that take
+the requests in turn, so that drift of the machine hits all alike. A reply
+other than 200, or one without its `expect` bytes, raises RuntimeError: a
+broken page must not be timed as a fast one. The table gives the median and
+the mean per request and each one's ratio to the request named "nothing".
+"""
+
+import collections
+import http.client
+import os
+import statistics
+import subprocess
+import time
+
+NOTHING_C = r"""
+#include <stdio.h>
+int main(void) { fputs("Content-type: text/html\n\n", stdout); return 0; }
+"""
+
+Request = collections.namedtuple("Request", "name method path body expect")
+
+WARM_UP = 10
+
+
+def build_nothing(where):
+    """build_nothing - compile the do-nothing CGI program; returns its path."""
+    src = os.path.join(where, "nothing.c")
+    exe = os.path.join(where, "nothing.exe")
+    with open(src, "w") as f:
+        f.write(NOTHING_C)
+    subprocess.run(["cc", "-O2", "-o", exe, src], check=True)
+    return exe
+
+
+def timed(conn, req):
+    """timed - seconds for one request and its whole reply."""
+    headers = {"Content-Type": "application/x-www-form-urlencoded"} if req.body else {}
+    t0 = time.perf_counter()
+    conn.request(req.method, req.path, body=req.body, headers=headers)
+    resp = conn.getresponse()
+    page = resp.read()
+    t1 = time.perf_counter()
+    if resp.status != 200 or req.expect not in page:
+        raise RuntimeError("%s: status %d, unexpected page" % (req.path, resp.status))
+    return t1 - t0
+
+
+def measure(port, requests, rounds):
+    """measure - warm up, then time every request `rounds` times in turn."""
+    conns = {r.name: http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+             for r in requests}
+    try:
+        for r in requests:
+            for _ in range(WARM_UP):
+                timed(conns[r.name], r)
+        times = {r.name: [] for r in requests}
+        for _ in range(rounds):
+            for r in requests:
+                times[r.name].append(timed(conns[r.name], r))
+        return times
+    finally:
+        for c in conns.values():
+            c.close()
+
+
+def print_table(times, names):
+    """print_table - median and mean per request, and the ratio to "nothing"."""
+    base_median = statistics.median(times["nothing"])
+    base_mean = statistics.mean(times["nothing"])
+    print("%-8s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median", "x mean"))
+    for name in names:
+        med, mean = statistics.median(times[name]), statistics.mean(times[name])
+        print("%-8s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
+                                                    med / base_median, mean / base_mean))
