@@ -19,16 +19,19 @@ import os
 import pwd
 import re
 import shutil
-import signal
 import socket
 import subprocess
+import sys
 import tempfile
-import time
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, _HERE)
+
+import procs  # noqa: E402
 
 APACHE = "/usr/sbin/apache2"
 MODULES = "/usr/lib/apache2/modules"
 TREE_USER = "velnora"
-_HERE = os.path.dirname(os.path.abspath(__file__))
 TEMPLATE = os.path.join(_HERE, "..", "..", "tools", "apache", "httpd.conf.in")
 
 
@@ -117,16 +120,7 @@ class Apache:
         raise RuntimeError("apache did not start: %s" % last)
 
     def _wait_ready(self, port, seconds=15):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if self.proc.poll() is not None:
-                return False
-            try:
-                with socket.create_connection(("127.0.0.1", port), timeout=0.5):
-                    return True
-            except OSError:
-                time.sleep(0.05)
-        return False
+        return procs.wait_for_port(port, seconds, self.proc)
 
     def _log_tail(self):
         err = b""
@@ -143,13 +137,7 @@ class Apache:
         """stops the server by the PID it was started with."""
         if self.proc is None:
             return
-        if self.proc.poll() is None:
-            os.kill(self.proc.pid, signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                os.kill(self.proc.pid, signal.SIGKILL)
-                self.proc.wait()
+        procs.stop_process(self.proc)
         if self.proc.stderr:
             self.proc.stderr.close()
         self.proc = None
@@ -187,16 +175,6 @@ class Apache:
         return False
 
 
-def _pid_alive(pid):
-    try:
-        os.kill(pid, 0)
-        return True
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        return True
-
-
 def stop_daemon(run_dir, seconds=15):
     """stops a server started by start_daemon, by the PID in its pid file."""
     pid_file = os.path.join(run_dir, "httpd.pid")
@@ -204,20 +182,12 @@ def stop_daemon(run_dir, seconds=15):
         pid = int(open(pid_file).read().split()[0])
     except (OSError, ValueError, IndexError):
         return False
-    if not _pid_alive(pid):
-        os.unlink(pid_file)
-        return False
-    os.kill(pid, signal.SIGTERM)
-    deadline = time.monotonic() + seconds
-    while _pid_alive(pid) and time.monotonic() < deadline:
-        time.sleep(0.1)
-    if _pid_alive(pid):
-        os.kill(pid, signal.SIGKILL)
+    stopped = procs.stop_pid(pid, seconds)
     try:
         os.unlink(pid_file)
     except FileNotFoundError:
         pass
-    return True
+    return stopped
 
 
 def start_daemon(cgi_root, htdocs, run_dir, port):
@@ -228,11 +198,6 @@ def start_daemon(cgi_root, htdocs, run_dir, port):
     give_tree(htdocs, user)
     conf = write_config(os.path.abspath(run_dir), port, cgi_root, htdocs, user)
     subprocess.run([APACHE, "-f", conf, "-k", "start"], check=True)
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
-                return True
-        except OSError:
-            time.sleep(0.1)
+    if procs.wait_for_port(port):
+        return True
     raise RuntimeError("apache did not start on port %d; see %s/error.log" % (port, run_dir))
