@@ -108,6 +108,18 @@ void pageStart(wirtualnaReklama *wr) {
     buttonHtml(3, "brak", 0, nullptr);
 }
 
+// messagePage - a whole message page whose OK button `button` writes for the
+// posted client
+template <class Button>
+void messagePage(const char *msg, bool dropClient, const char *icon, Button button) {
+    int client = postedClient();
+    wirtualnaReklama wr = postedRotation(dropClient ? 0 : client);
+    pageStart(&wr);
+    messageOpen(texts.message, msg, icon, "middle");
+    button(client);
+    messageClose(&wr);
+}
+
 // question - the question page for a command written as text
 void question(const char *msg, const char *action, const char *icon) {
     int client = postedClient();
@@ -235,21 +247,11 @@ void ramkaBegin(const char *title, int width) {
 void ramkaEnd() { out("</td></font></tr></table>\n"); }
 
 void komunikat(const char *msg, int code, bool dropClient, const char *icon) {
-    int client = postedClient();
-    wirtualnaReklama wr = postedRotation(dropClient ? 0 : client);
-    pageStart(&wr);
-    messageOpen(texts.message, msg, icon, "middle");
-    messageButton(code, client);
-    messageClose(&wr);
+    messagePage(msg, dropClient, icon, [code](int client) { messageButton(code, client); });
 }
 
 void komunikat(const char *msg, char letter, bool dropClient, const char *icon) {
-    int client = postedClient();
-    wirtualnaReklama wr = postedRotation(dropClient ? 0 : client);
-    pageStart(&wr);
-    messageOpen(texts.message, msg, icon, "middle");
-    letterButton(letter, client);
-    messageClose(&wr);
+    messagePage(msg, dropClient, icon, [letter](int client) { letterButton(letter, client); });
 }
 
 void komunikatYesNo(const char *msg, char letter, const char *icon) {
