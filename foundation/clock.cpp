@@ -28,7 +28,7 @@ long SystemClock::Now() {
 // SystemClock::SleepMillis - sleep, resuming after interrupting signals
 void SystemClock::SleepMillis(int ms) {
     if (ms <= 0) return;
-    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    auto left = timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }

@@ -13,7 +13,8 @@
 //   a.Data(), (T*)a the storage itself (the key/version list sorts it in place)
 //
 // Contract: the storage always holds exactly Capacity() elements; class
-// element types have every slot constructed. Growth is by index, not by
+// element types have every slot constructed, plain ones start zeroed (so no
+// index ever reads a value that was never set). Growth is by index, not by
 // doubling: reaching index i on a full array allocates i + step + 1 slots,
 // assigns the used elements into them in ascending order and frees the old
 // storage. Assignment empties the target and fills it from the last element
@@ -36,13 +37,13 @@ public:
     // TTablica1D - an empty array with `initial` slots allocated at once
     explicit TTablica1D(int initial = 10, int step = 10)
         : count_(0), capacity_(initial < 0 ? 10 : initial), step_(step > 0 ? step : 10) {
-        if (capacity_ > 0) data_.reset(new T[capacity_]);
+        if (capacity_ > 0) data_.reset(new T[capacity_]());
     }
 
     // TTablica1D - a copy with the other's capacity, step and elements
     TTablica1D(const TTablica1D& other)
         : count_(0), capacity_(other.capacity_), step_(other.step_) {
-        if (capacity_ > 0) data_.reset(new T[capacity_]);
+        if (capacity_ > 0) data_.reset(new T[capacity_]());
         for (int i = 0; i < other.count_; ++i) data_[i] = other.data_[i];
         count_ = other.count_;
     }
@@ -110,7 +111,7 @@ private:
         long long wanted = static_cast<long long>(i) + step_ + 1;
         if (wanted > INT_MAX) throw std::bad_alloc();
         int newCapacity = static_cast<int>(wanted);
-        std::unique_ptr<T[]> fresh(new T[newCapacity]);
+        std::unique_ptr<T[]> fresh(new T[newCapacity]());
         for (int k = 0; k < count_; ++k) fresh[k] = std::move(data_[k]);
         data_ = std::move(fresh);
         capacity_ = newCapacity;

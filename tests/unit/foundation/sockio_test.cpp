@@ -38,12 +38,18 @@ struct SocketPair {
     }
 };
 
+// pattern - bytes that show a lost, doubled or reordered piece
+std::vector<char> pattern(size_t size) {
+    std::vector<char> data(size);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+    return data;
+}
+
 // A transfer larger than the socket buffers arrives whole and in order.
 TEST(SockIo, LargeTransferRoundTrip) {
     SocketPair sp;
     ASSERT_GE(sp.ours, 0);
-    std::vector<char> data(3 * 1024 * 1024);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+    const std::vector<char> data = pattern(3 * 1024 * 1024);
     std::vector<char> got(data.size());
     int recvRc = 1;
     std::thread reader([&] { recvRc = fullrecv(sp.peer, got.data(), static_cast<int>(got.size()), 0); });
@@ -97,17 +103,33 @@ TEST(SockIo, SendToClosedPeerFailsWithoutSignal) {
 
 void onAlarm(int) {}
 
+// TickingAlarm - SIGALRM every few milliseconds, without SA_RESTART, so that
+// a blocked send or receive sees EINTR; everything is restored on destruction
+struct TickingAlarm {
+    struct sigaction old {};
+    bool armed = false;
+    TickingAlarm() {
+        struct sigaction sa {};
+        sa.sa_handler = onAlarm;
+        sigemptyset(&sa.sa_mask);
+        if (sigaction(SIGALRM, &sa, &old) != 0) return;
+        itimerval tick{{0, 2000}, {0, 2000}};
+        armed = setitimer(ITIMER_REAL, &tick, nullptr) == 0;
+    }
+    ~TickingAlarm() {
+        itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &old, nullptr);
+    }
+};
+
 // A receive interrupted by a signal is resumed, not reported as a failure.
 TEST(SockIo, InterruptedRecvIsRetried) {
     SocketPair sp;
-    struct sigaction sa {}, old {};
-    sa.sa_handler = onAlarm;  // no SA_RESTART: the blocked recv sees EINTR
-    sigemptyset(&sa.sa_mask);
-    ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
-    itimerval tick{{0, 5000}, {0, 5000}};  // every 5 ms
-    setitimer(ITIMER_REAL, &tick, nullptr);
+    TickingAlarm alarm;
+    ASSERT_TRUE(alarm.armed);
 
-    pid_t child = fork();
+    pid_t child = fork();  // interval timers are not inherited: the child writes undisturbed
     ASSERT_GE(child, 0);
     if (child == 0) {
         usleep(100 * 1000);
@@ -116,14 +138,43 @@ TEST(SockIo, InterruptedRecvIsRetried) {
     }
     char buf[8];
     int rc = fullrecv(sp.ours, buf, 8, 0);
-
-    itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &old, nullptr);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(std::string(buf, 8), "12345678");
+}
+
+// A send blocked on a full socket and interrupted by a signal is resumed:
+// every byte arrives once and in order.
+TEST(SockIo, InterruptedSendIsRetried) {
+    SocketPair sp;
+    const std::vector<char> data = pattern(2 * 1024 * 1024);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(sp.ours);
+        usleep(100 * 1000);  // let the sender fill the buffers and block
+        std::vector<char> got(data.size());
+        size_t have = 0;
+        while (have < got.size()) {
+            ssize_t n = read(sp.peer, got.data() + have, got.size() - have);
+            if (n <= 0) _exit(2);
+            have += static_cast<size_t>(n);
+        }
+        _exit(got == data ? 0 : 1);
+    }
+    int rc;
+    {
+        TickingAlarm alarm;
+        ASSERT_TRUE(alarm.armed);
+        rc = fullsend(sp.ours, data.data(), static_cast<int>(data.size()), 0);
+    }
+    close(sp.ours);  // a sender that gave up must not leave the peer waiting
+    sp.ours = -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the peer saw other bytes";
 }
 
 // synchronize: true only for the four bytes "OKOK"; it always sends them first.
