@@ -38,7 +38,7 @@ struct SocketPair {
     }
 };
 
-// pattern - bytes that show a lost, doubled or reordered piece
+// pattern - bytes that show a lost, doubled or reordered stretch
 std::vector<char> pattern(size_t size) {
     std::vector<char> data(size);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
