@@ -1,5 +1,6 @@
 // picturelist.h - the lists of missing pictures that the table classes give
-// the servers, so that they can ask the manager for those files.
+// the servers, so that they can ask the manager for those files, and the
+// walks over a table's live slots that those lists and the other scans use.
 //
 // Interface:
 //   recordText(field)                     the text of a fixed-width record field
@@ -7,6 +8,13 @@
 //                                         file dir + name can be opened
 //   forLiveFromTop<I>(table, fn)          fn(record) for every live slot, the
 //                                         highest first; a failed read ends it
+//   forLiveInSlotOrder<I>(table, fn)      fn(record) for every live slot, the
+//                                         lowest first, while fn returns true;
+//                                         a failed read ends it
+//
+// The walks serve the table classes' other scans as well: a header may
+// claim more slots than the file holds, so a walk ends at the first slot
+// that cannot be read instead of trying every slot the header names.
 //
 // Contract: a text field may fill its whole width with no zero byte (files
 // written by the manager); nothing here reads past the field. An empty name
@@ -31,10 +39,12 @@ std::string recordText(const char (&field)[N]) {
 // addIfMissing - append name to missing when dir + name is no readable file
 void addIfMissing(TTablica1D<Path>& missing, const Path& dir, const std::string& name);
 
-// forLiveFromTop - call fn with the record of every live slot, highest slot first
+// walkLive - fn(record) for every live slot from one end while fn returns true
 template <class I, class Table, class Fn>
-void forLiveFromTop(Table& table, Fn&& fn) {
-    for (long slot = table.numitems() - 1; slot >= 0; --slot) {
+void walkLive(Table& table, bool fromTop, Fn&& fn) {
+    const long n = table.numitems();
+    for (long k = 0; k < n; ++k) {
+        const long slot = fromTop ? n - 1 - k : k;
         if (!table.isactive(slot)) {
             if (!table.allokie()) return;
             continue;
@@ -42,6 +52,21 @@ void forLiveFromTop(Table& table, Fn&& fn) {
         I rec{};
         table.read(&rec, slot);
         if (!table.allokie()) return;
-        fn(rec);
+        if (!fn(rec)) return;
     }
+}
+
+// forLiveFromTop - call fn with the record of every live slot, highest slot first
+template <class I, class Table, class Fn>
+void forLiveFromTop(Table& table, Fn&& fn) {
+    walkLive<I>(table, true, [&](const I& rec) {
+        fn(rec);
+        return true;
+    });
+}
+
+// forLiveInSlotOrder - call fn with the record of every live slot, lowest first, while it returns true
+template <class I, class Table, class Fn>
+void forLiveInSlotOrder(Table& table, Fn&& fn) {
+    walkLive<I>(table, false, fn);
 }

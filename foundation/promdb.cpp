@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "foundation/clock.h"
+#include "foundation/picturelist.h"
 
 // promNow - the clock's seconds minus the standard offset west of UTC
 long promNow() {
@@ -31,13 +32,10 @@ promitem PROMDB::info_prom(long slot) {
 // PROMDB::jest_aktywna - a live promotion of the type expiring now or later
 bool PROMDB::jest_aktywna(long type) {
     const long now = promNow();
-    for (long slot = 0; slot < numitems(); ++slot) {
-        if (!isactive(slot)) {
-            if (!allokie()) break;  // the file ends here, whatever its header says
-            continue;
-        }
-        promitem p = info_prom(slot);
-        if (p.ppi_type == type && now <= p.ppi_expiry) return true;
-    }
-    return false;
+    bool active = false;
+    forLiveInSlotOrder<promitem>(*this, [&](const promitem& p) {
+        active = p.ppi_type == type && now <= p.ppi_expiry;
+        return !active;
+    });
+    return active;
 }

@@ -25,36 +25,33 @@ void REKLAMADB::recreate() {
 
 // REKLAMADB::info_reklama - the n-th live advertisement of the position, or the failure record
 reklamaitem REKLAMADB::info_reklama(int position, int n) {
+    reklamaitem found = __reklama_blad;
+    std::memcpy(found.name, TXT_REKLAMA_RANGE, sizeof TXT_REKLAMA_RANGE);
     int k = 0;
-    for (long slot = 0; slot < numitems(); ++slot) {
-        if (!isactive(slot)) {
-            if (!allokie()) break;  // the file ends here, whatever its header says
-            continue;
-        }
-        reklamaitem r{};
-        read(&r, slot);
-        if (r.pre_position == position) {
-            if (k == n) return r;
-            ++k;
-        }
-    }
-    reklamaitem none = __reklama_blad;
-    std::memcpy(none.name, TXT_REKLAMA_RANGE, sizeof TXT_REKLAMA_RANGE);
-    return none;
+    forLiveInSlotOrder<reklamaitem>(*this, [&](const reklamaitem& r) {
+        if (r.pre_position != position) return true;
+        if (k++ != n) return true;
+        found = r;
+        return false;
+    });
+    return found;
+}
+
+// REKLAMADB::info_reklama - the record in the slot; __reklama_blad when it cannot be read
+reklamaitem REKLAMADB::info_reklama(long slot) {
+    reklamaitem r{};
+    read(&r, slot);
+    if (!allokie()) return __reklama_blad;
+    return r;
 }
 
 // REKLAMADB::numof_reklamas - live advertisements of the position
 int REKLAMADB::numof_reklamas(int position) {
     int k = 0;
-    for (long slot = 0; slot < numitems(); ++slot) {
-        if (!isactive(slot)) {
-            if (!allokie()) break;  // the file ends here, whatever its header says
-            continue;
-        }
-        reklamaitem r{};
-        read(&r, slot);
+    forLiveInSlotOrder<reklamaitem>(*this, [&](const reklamaitem& r) {
         if (r.pre_position == position) ++k;
-    }
+        return true;
+    });
     return k;
 }
 

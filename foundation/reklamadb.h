@@ -8,6 +8,8 @@
 //   info_reklama(position, n)   the n-th live banner (ascending slots) of the
 //                               position; __reklama_blad named "reklamma out
 //                               of range" when there is none
+//   info_reklama(slot)          the record in the slot, as stored;
+//                               __reklama_blad when it cannot be read
 //   numof_reklamas(position)    live banners of the position
 //   info_ratio()                the header's prh_ratio; 0 when unreadable
 //   gen_missing_files(missing)  banner pictures missing from the directory
@@ -35,6 +37,8 @@ public:
 
     // info_reklama - the n-th live advertisement of the position
     reklamaitem info_reklama(int position, int n);
+    // info_reklama - the record in the slot, as stored; __reklama_blad on a failed read
+    reklamaitem info_reklama(long slot);
     // numof_reklamas - the number of live advertisements of the position
     int numof_reklamas(int position);
     // info_ratio - the display ratio of the two positions; 0 when unreadable

@@ -9,6 +9,11 @@
 //   getstan(slot)            psi_stan of the slot, live or not; -1 when unreadable
 //   subtraction(slot, qty)   lowers the stock by qty (no lower bound) and
 //                            stores it; the new stock, or -1 without writing
+//   updatedb(goods)          the servers' recount: for every live goods
+//                            record, its uploaded stock less the quantities
+//                            of the live order lines of "../zamowienia/elem.zam"
+//                            naming it, written into the same slot; 4, or -4
+//                            at the first failed stock write
 //   holdsLock()              whether this object holds "stan.lck"
 //
 // Contract: the lock is held from before the open to after the close, so
@@ -16,13 +21,34 @@
 // file cannot be created at all (no such directory, no permission) the
 // object stays not open with TXT_STAN_LOCK as its error; it never waits for
 // ever. A stock of -1 cannot be told from a failure by getstan alone;
-// allokie() tells.
+// allokie() tells. Stock stays inside the int32 range: a count that would
+// pass its end stops there instead of wrapping round to the other sign.
+//
+// updatedb runs in a server's own directory, under the caller's "stan.lck":
+// it opens the order-line file without its lock once for every live goods
+// record (an order-line file that cannot be opened counts as empty) and
+// traces each pass into "stan.log" there (Windows-1250 texts, one line per
+// live order line). Goods slots without a live record get no stock record;
+// the goods table ends at its first slot that cannot be read.
 #pragma once
 
 #include "foundation/model.h"
 #include "foundation/templ.h"
 
+class TOWARDB;
+
 inline constexpr char TXT_STAN_LOCK[] = "STANDB_L nie moze zalozyc blokady stan.lck";
+inline constexpr char TXT_STAN_NOGOODS[] = "STANDB_L::updatedb null pointer as goods";
+
+// the stock trace of the servers' recount and its lines
+inline constexpr char STAN_LOG[] = "stan.log";
+inline constexpr char TXT_STAN_LOG_OPEN[] = "Otwiera sie dobrze\n";
+inline constexpr char TXT_STAN_LOG_COUNT[] = "Ilosc elem zamowien: %d\n";
+inline constexpr char TXT_STAN_LOG_LINE[] = "Numid zamowionego towaru: %d\n";
+
+// the results of updatedb
+inline constexpr int STAN_UPDATE_OK = 4;
+inline constexpr int STAN_UPDATE_FAIL = -4;
 
 class STANDB_L : public PLIKTABLICA2<stanhdr, stanitem, TID_STAN> {
 public:
@@ -38,6 +64,8 @@ public:
     long getstan(long slot);
     // subtraction - lower the slot's stock by qty and store it; the new stock or -1
     long subtraction(long slot, long qty);
+    // updatedb - recompute every stock record from the goods and the order lines; 4 or -4
+    int updatedb(TOWARDB* goods);
 
     // holdsLock - whether this object holds the stock lock file
     bool holdsLock() const { return held_; }

@@ -5,10 +5,13 @@
 // own id forced into the first word so that the file is opened and its
 // header and slots are read. Every query of the class then runs over it:
 // lookups, counts, the subtree search, the text search, the converting
-// readers and the missing-file lists. Anything read outside a record, any
-// leak, undefined behaviour or endless loop is a finding.
+// readers, the missing-file lists and the stock recount over the goods.
+// Anything read outside a record, any leak, undefined behaviour or endless
+// loop is a finding.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +36,11 @@ struct WorkDir {
     WorkDir() {
         char tmpl[] = "/tmp/velnora-tables-fuzz-XXXXXX";
         const char* made = mkdtemp(tmpl);
-        if (made == nullptr || chdir(made) != 0) std::abort();
+        if (made == nullptr) std::abort();
         path = made;
+        // The stock recount reaches "../zamowienia/": keep that inside too.
+        const std::string work = path + "/update";
+        if (mkdir(work.c_str(), 0755) != 0 || chdir(work.c_str()) != 0) std::abort();
     }
     ~WorkDir() {
         std::error_code ec;
@@ -84,6 +90,12 @@ void goods(const uint8_t* data, size_t size) {
         db.info_towar(slot);
         db.check_file_and_add(missing, &firms, static_cast<int>(slot));
     }
+    {
+        STANDB_L stock("recount.dam", false);
+        stock.updatedb(&db);
+    }
+    std::remove("recount.dam");
+    std::remove("stan.log");
 }
 
 void groups(const uint8_t* data, size_t size) {
@@ -118,6 +130,7 @@ void small(const uint8_t* data, size_t size, uint8_t which) {
                 int n = db.numof_reklamas(pos);
                 for (int k = 0; k <= n && k < 8; ++k) db.info_reklama(pos, k);
             }
+            for (long slot = -1; slot <= db.numitems() && slot < 8; ++slot) db.info_reklama(slot);
             TTablica1D<Path> missing(0, 10);
             db.gen_missing_files(missing);
             break;
@@ -139,7 +152,7 @@ void small(const uint8_t* data, size_t size, uint8_t which) {
             writeTable("s.dam", TID_STAN, data, size);
             STANDB_L db("s.dam", false);
             for (long slot = 0; slot < 8; ++slot) db.getstan(slot);
-            db.subtraction(0, 1);
+            for (long qty : {1L, -1L, LONG_MAX, LONG_MIN}) db.subtraction(0, qty);
             break;
         }
     }

@@ -92,6 +92,28 @@ TEST(ReklamaDb, BannersByPosition) {
     }
 }
 
+TEST(ReklamaDb, RecordsBySlot) {
+    TempDir dir;
+    TableBytes t(16, 532, 50);
+    addBanner(t, 0, 2, "a.gif");
+    t.put32(t.freeSlot(1) + 520, 1);
+    t.save(dir.path("r.dar"));
+    REKLAMADB db(dir.path("r.dar").c_str(), dir.path().c_str());
+
+    reklamaitem live = db.info_reklama(0L);
+    EXPECT_EQ(live.numid, 0);
+    EXPECT_EQ(live.pre_position, 2);
+    EXPECT_EQ(std::string(live.pre_gif), "a.gif");
+    EXPECT_EQ(db.info_reklama(1L).numid, -10000);  // a freed slot comes back as stored
+    for (long slot : {2L, -1L}) {
+        reklamaitem bad = db.info_reklama(slot);
+        EXPECT_EQ(bad.numid, -666) << slot;
+        EXPECT_EQ(bad.name[0], 0) << slot;
+        EXPECT_EQ(bad.pre_position, 0) << slot;
+        EXPECT_FALSE(db.allokie()) << slot;
+    }
+}
+
 TEST(ReklamaDb, HeaderClaimingMoreSlotsThanTheFileHolds) {
     TempDir dir;
     TableBytes t(16, 532, 50);

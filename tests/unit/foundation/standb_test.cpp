@@ -2,17 +2,23 @@
 // lock file "stan.lck" held from before the open to after the close.
 //
 // Files are built from the documented layout: header 8 bytes (id 170,
-// itemsnum at 4), records of 8 bytes: numid, psi_stan at 4.
+// itemsnum at 4), records of 8 bytes: numid, psi_stan at 4. The recount's
+// inputs likewise: goods header 3200 bytes (itemsnum at 12), goods records
+// of 2372 bytes with the uploaded stock at 2368; order-line header 16 bytes
+// (id 80), lines of 32 bytes with the goods slot at 16 and the quantity at 20.
 #include "foundation/standb.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "foundation/clock.h"
+#include "foundation/towardb.h"
 #include "tests/unit/foundation/table_bytes.h"
 
 namespace {
@@ -130,6 +136,140 @@ TEST(StanDb, LockThatCannotBeCreatedLeavesTheTableClosed) {
         EXPECT_EQ(db.getstan(0), -1);
     }
     EXPECT_FALSE(exists(table));
+}
+
+TEST(StanDb, StockStaysInsideTheInt32Range) {
+    TempDir dir;
+    stock({INT32_MIN + 2, INT32_MAX - 1}).save(dir.path("s.dam"));
+    {
+        STANDB_L db(dir.path("s.dam").c_str(), false);
+        EXPECT_EQ(db.subtraction(0, 5), INT32_MIN);
+        EXPECT_EQ(db.subtraction(1, -5), INT32_MAX);
+        EXPECT_EQ(db.subtraction(1, LONG_MIN), INT32_MAX);
+    }
+    EXPECT_EQ(tablebytes::readFile(dir.path("s.dam")), stock({INT32_MIN, INT32_MAX}).image());
+}
+
+// goodsStock - a goods table image of live records with these uploaded stocks
+// (a slot holding nullopt is a free slot)
+TableBytes goodsStock(std::initializer_list<std::optional<int>> stocks) {
+    TableBytes t(3200, 2372, 10, 12);
+    int slot = 0;
+    for (const std::optional<int>& st : stocks) {
+        if (st)
+            t.put32(t.live(slot) + 2368, *st);
+        else
+            t.put32(t.freeSlot(slot) + 2368, 77);  // freed goods keep no stock record
+        ++slot;
+    }
+    return t;
+}
+
+// orderLines - an order-line file image: {live, goods slot, quantity} per slot
+struct Line {
+    bool live;
+    int goods, qty;
+};
+TableBytes orderLines(std::initializer_list<Line> lines) {
+    TableBytes t(16, 32, 80);
+    t.put32(8, 1000);  // SlaveVal and LastUsedID, carried as they are
+    t.put32(12, 40);
+    int slot = 0;
+    for (const Line& l : lines) {
+        std::size_t at = l.live ? t.live(slot) : t.freeSlot(slot);
+        t.put32(at + 4, 100 + slot);
+        t.put32(at + 16, l.goods);
+        t.put32(at + 20, l.qty);
+        ++slot;
+    }
+    return t;
+}
+
+// RecountDir - a server's update directory beside the shop's order directory
+class Recount : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(mkdir(dir.path("update").c_str(), 0755), 0); }
+    // withOrders - create the order directory with its order-line file
+    void withOrders(TableBytes lines) {
+        ASSERT_EQ(mkdir(dir.path("zamowienia").c_str(), 0755), 0);
+        lines.save(dir.path("zamowienia/elem.zam"));
+    }
+    TempDir dir;
+};
+
+TEST_F(Recount, UploadedStockLessTheLiveOrderLines) {
+    withOrders(orderLines({{true, 0, 3}, {true, 0, 4}, {false, 0, 100}, {true, 3, 1}, {true, 9, 2}}));
+    const Bytes linesBefore = tablebytes::readFile(dir.path("zamowienia/elem.zam"));
+    goodsStock({10, 5, std::nullopt, -2}).save(dir.path("update/g.dat"));
+    WorkDir cwd(dir.path("update"));
+    {
+        TOWARDB goods("g.dat", "");
+        STANDB_L db("s.dam", true);
+        EXPECT_EQ(db.updatedb(&goods), 4);
+        EXPECT_TRUE(db.allokie());
+    }
+    TableBytes expected = stock({3, 5});
+    expected.freeSlot(2);
+    expected.put32(expected.live(3) + 4, -3);
+    EXPECT_EQ(tablebytes::readFile("s.dam"), expected.image());
+    EXPECT_EQ(tablebytes::readFile(dir.path("zamowienia/elem.zam")), linesBefore);
+    EXPECT_FALSE(exists("stan.lck"));
+
+    // One pass over the order lines for every live goods record.
+    const std::string pass =
+        "Otwiera sie dobrze\n"
+        "Ilosc elem zamowien: 5\n"
+        "Numid zamowionego towaru: 0\n"
+        "Numid zamowionego towaru: 0\n"
+        "Numid zamowionego towaru: 3\n"
+        "Numid zamowionego towaru: 9\n";
+    const Bytes log = tablebytes::readFile("stan.log");
+    EXPECT_EQ(std::string(log.begin(), log.end()), pass + pass + pass);
+}
+
+TEST_F(Recount, StockRecordsAlreadyOnFileBesideTheGoods) {
+    withOrders(orderLines({{true, 1, 4}}));
+    goodsStock({std::nullopt, 7}).save(dir.path("update/g.dat"));
+    WorkDir cwd(dir.path("update"));
+    stock({50, 60, 70}).save("s.dam");  // slot 0 has no live goods, slot 2 no goods at all
+    {
+        TOWARDB goods("g.dat", "");
+        STANDB_L db("s.dam", false);
+        EXPECT_EQ(db.updatedb(&goods), 4);
+    }
+    EXPECT_EQ(tablebytes::readFile("s.dam"), stock({50, 3, 70}).image());
+}
+
+TEST_F(Recount, WithoutAnOrderLineFileTheUploadedStockStands) {
+    goodsStock({4, 0}).save(dir.path("update/g.dat"));
+    WorkDir cwd(dir.path("update"));
+    {
+        TOWARDB goods("g.dat", "");
+        STANDB_L db("s.dam", false);
+        EXPECT_EQ(db.updatedb(&goods), 4);
+    }
+    EXPECT_EQ(tablebytes::readFile("s.dam"), stock({4, 0}).image());
+    const Bytes log = tablebytes::readFile("stan.log");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "Ilosc elem zamowien: 0\nIlosc elem zamowien: 0\n");
+}
+
+TEST_F(Recount, FailedStockWriteOrNoGoodsGivesMinusFour) {
+    withOrders(orderLines({}));
+    goodsStock({4}).save(dir.path("update/g.dat"));
+    WorkDir cwd(dir.path("update"));
+    TableBytes notStock(8, 8, 40);
+    notStock.save("s.dam");
+    const Bytes before = tablebytes::readFile("s.dam");
+    {
+        TOWARDB goods("g.dat", "");
+        STANDB_L db("s.dam", false);  // a firm file: the stock table does not open
+        EXPECT_EQ(db.updatedb(&goods), -4);
+        EXPECT_FALSE(db.allokie());
+        STANDB_L other("s2.dam", false);
+        EXPECT_EQ(other.updatedb(nullptr), -4);
+        EXPECT_EQ(std::string(other.errortext()), TXT_STAN_NOGOODS);
+    }
+    EXPECT_EQ(tablebytes::readFile("s.dam"), before);
 }
 
 }  // namespace
