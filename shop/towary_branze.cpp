@@ -19,19 +19,6 @@
 
 namespace {
 
-
-// groupTitle - the title of the shown group: its picture or its name.
-void groupTitle(const branzaitem& g) {
-  if (g.pgi_gif[0] != 0) {
-    std::fprintf(cgiOut,
-                 "<img src=\"%sgifs/brdat/%.*s\" align=\"down\" alt=\"%.*s\" width=\"%d\" "
-                 "height=\"%d\"><br>\n",
-                 URL.c_str(), len(g.pgi_gif), g.pgi_gif, len(g.name), g.name, BRSZER, BRWYS);
-  } else {
-    std::fprintf(cgiOut, "<h2>%.*s</h2>\n", len(g.name), g.name);
-  }
-}
-
 // groupPage - the child groups of group, sorted, in a grid with the buttons.
 void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtualnaReklama* wr) {
   std::vector<branzaitem> children(count);
@@ -42,7 +29,7 @@ void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtual
   buttonHtml(1, "5", client, wr);
   mainTableBegin(true);
   std::fprintf(cgiOut, "<font color=\"%s\">\n", CFONTT.c_str());
-  groupTitle(groups.info_group(static_cast<long>(group)));
+  groupTitle(groups.info_group(static_cast<long>(group)), false);
   std::fprintf(cgiOut, "<form method=post action=%s?2>\n", PATH.c_str());
   std::fputs("<table width=100% cellpadding=4 border=0>\n", cgiOut);
   std::fputs("<tr>\n", cgiOut);

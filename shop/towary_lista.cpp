@@ -145,7 +145,10 @@ void daneListaTowarow(towaritem* t, bool member, int first, int k) {
   }
   if (FLAG & kInfo) {
     cellBegin(CBACKINFO, CINFO);
-    const int shown = std::clamp(MAXLENGTHINFO - 1, 0, len(t->pti_info));
+    // the limit counts the terminator; widened so no limit overflows
+    const int shown = static_cast<int>(
+        std::clamp(static_cast<int64_t>(MAXLENGTHINFO) - 1, int64_t{0},
+                   static_cast<int64_t>(len(t->pti_info))));
     std::fprintf(cgiOut, "%.*s\n", shown, t->pti_info);
     cellEnd();
   }
@@ -183,14 +186,7 @@ void towary(int group, int client, int start, bool backward, wirtualnaReklama* w
   const branzaitem g = groups.info_group(static_cast<long>(group));
 
   std::fprintf(cgiOut, "<font color=\"%s\">\n", CFONTT.c_str());
-  if (g.pgi_gif[0] != 0) {
-    std::fprintf(cgiOut,
-                 "<img src=\"%sgifs/brdat/%.*s\" alt=\"%.*s\" align=\"down\" width=\"%d\" "
-                 "height=\"%d\">&nbsp; &nbsp; &nbsp;\n",
-                 URL.c_str(), len(g.pgi_gif), g.pgi_gif, len(g.name), g.name, BRSZER, BRWYS);
-  } else {
-    std::fprintf(cgiOut, "<h2>%.*s</h2>\n", len(g.name), g.name);
-  }
+  groupTitle(g, true);
 
   // positions in 64 bits: a hand-made request may post any int
   int64_t first = start;

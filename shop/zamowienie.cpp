@@ -73,46 +73,48 @@ void ZAMOWIENIE::openBasket(const char* name) {
   open_ = basket_ != nullptr;
 }
 
+// ZAMOWIENIE::readAt - n bytes at offset into buf; 1, or -1 when not all there.
+int ZAMOWIENIE::readAt(long offset, void* buf, size_t n) {
+  if (!open_ || offset < 0) return -1;
+  if (std::fseek(basket_.get(), offset, SEEK_SET) != 0) return -1;
+  return std::fread(buf, n, 1, basket_.get()) == 1 ? 1 : -1;
+}
+
+// ZAMOWIENIE::writeAt - n bytes from buf at offset, flushed; 1, or -1.
+int ZAMOWIENIE::writeAt(long offset, const void* buf, size_t n) {
+  if (!open_) return -1;
+  if (std::fseek(basket_.get(), offset, SEEK_SET) != 0) return -1;
+  if (std::fwrite(buf, n, 1, basket_.get()) != 1) return -1;
+  return std::fflush(basket_.get()) == 0 ? 1 : -1;
+}
+
 // ZAMOWIENIE::readHeader - read the header word.
 int ZAMOWIENIE::readHeader(headerKlub* h) {
-  if (!open_) return -1;
-  if (std::fseek(basket_.get(), 0, SEEK_SET) != 0) return -1;
   headerKlub v;
-  if (std::fread(&v, sizeof v, 1, basket_.get()) != 1) return -1;
+  if (readAt(0, &v, sizeof v) != 1) return -1;
   *h = v;
   return 1;
 }
 
 // ZAMOWIENIE::writeHeader - write the header word at offset 0.
-int ZAMOWIENIE::writeHeader(headerKlub* h) {
-  if (!open_) return -1;
-  if (std::fseek(basket_.get(), 0, SEEK_SET) != 0) return -1;
-  if (std::fwrite(h, sizeof *h, 1, basket_.get()) != 1) return -1;
-  return std::fflush(basket_.get()) == 0 ? 1 : -1;
-}
+int ZAMOWIENIE::writeHeader(headerKlub* h) { return writeAt(0, h, sizeof *h); }
 
 // ZAMOWIENIE::readTowar - read line i.
 int ZAMOWIENIE::readTowar(zamowionyTowar* l, int i) {
-  if (!open_ || i < 0) return -1;
-  if (std::fseek(basket_.get(), lineOffset(i), SEEK_SET) != 0) return -1;
   zamowionyTowar v;
-  if (std::fread(&v, sizeof v, 1, basket_.get()) != 1) return -1;
+  if (i < 0 || readAt(lineOffset(i), &v, sizeof v) != 1) return -1;
   *l = v;
   return 1;
 }
 
 // ZAMOWIENIE::writeTowar - append a line after the last whole line.
 int ZAMOWIENIE::writeTowar(zamowionyTowar* l) {
-  if (!open_) return -1;
-  if (std::fseek(basket_.get(), 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(basket_.get());
+  const long size = basketSize();
   // no line before the header: the basket's owner is not known yet
   if (size < 4) return -1;
   // a torn partial line at the end is overwritten rather than shifting every
   // later line off its slot
-  if (std::fseek(basket_.get(), lineOffset((size - 4) / 16), SEEK_SET) != 0) return -1;
-  if (std::fwrite(l, sizeof *l, 1, basket_.get()) != 1) return -1;
-  return std::fflush(basket_.get()) == 0 ? 1 : -1;
+  return writeAt(lineOffset((size - 4) / 16), l, sizeof *l);
 }
 
 // ZAMOWIENIE::rezygnujTowar - cancel n pieces of line i; n < 0 cancels all.
@@ -123,16 +125,19 @@ int ZAMOWIENIE::rezygnujTowar(int i, int n) {
   } else {
     linia.ilosc -= n;
   }
-  if (std::fseek(basket_.get(), lineOffset(i), SEEK_SET) != 0) return -1;
-  if (std::fwrite(&linia, sizeof linia, 1, basket_.get()) != 1) return -1;
-  return std::fflush(basket_.get()) == 0 ? 1 : -1;
+  return writeAt(lineOffset(i), &linia, sizeof linia);
+}
+
+// ZAMOWIENIE::basketSize - the basket file's size in bytes; -1 when not open.
+long ZAMOWIENIE::basketSize() {
+  if (!open_) return -1;
+  if (std::fseek(basket_.get(), 0, SEEK_END) != 0) return -1;
+  return std::ftell(basket_.get());
 }
 
 // ZAMOWIENIE::ileElem - the number of whole lines; -1 when not open.
 int ZAMOWIENIE::ileElem() {
-  if (!open_) return -1;
-  if (std::fseek(basket_.get(), 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(basket_.get());
+  const long size = basketSize();
   if (size < 0) return -1;
   return static_cast<int>((size - 4) / 16);
 }

@@ -89,6 +89,9 @@ class ZAMOWIENIE {
 
  private:
   void openBasket(const char* name);
+  int readAt(long offset, void* buf, size_t n);
+  int writeAt(long offset, const void* buf, size_t n);
+  long basketSize();
 
   // FileCloser - closes the basket file, also when a constructor throws.
   struct FileCloser {

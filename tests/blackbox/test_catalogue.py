@@ -22,12 +22,17 @@ PL = dict(into="Wejd\u017a do podbran\u017cy", back="Powr\u00f3t", start="Pocz\u
           prev="Zobacz poprzednie towary", shown=("Wy\u015bwietlono towary od", "do", "z"),
           card="Karta towaru", none="Bran\u017ca nie posiada towar\u00f3w.",
           io="B\u0142\u0105d IO!!! Spr\u00f3buj jeszcze raz.",
-          search_in="Wyszukiwanie towaru w", promotions="Promocje")
+          search_in="Wyszukiwanie towaru w", promotions="Promocje",
+          search_name="Nazwa szukanego towaru", search_options="Opcje szukania",
+          by_code="tylko po kodzie towaru", by_name="tylko po nazwie towaru",
+          whole="w ca\u0142ej bazie")
 EN = dict(into="Into subgroup", back="Back", start="Start", search="Search",
           next="Check next articles", prev="Check previous articles",
           shown=("Articles from", "to", "from"), card="Article info",
           none="Article subgroup does not contain any articles.",
-          io="I/O Error. Try once again", search_in="Search in", promotions="Promotions")
+          io="I/O Error. Try once again", search_in="Search in", promotions="Promotions",
+          search_name="Searching article name", search_options="Search options",
+          by_code="using code only", by_name="using name only", whole="whole database")
 
 
 def b(text):
@@ -195,6 +200,9 @@ class GroupPages(ShopCase):
             (dict(fbutton=PL["into"], fbranze=3, fbranzeprzodek=0), b"Dom", None),
             # an unreadable parent is group -666: no children, no goods, no name
             (dict(fbutton=PL["back"], fbranzeprzodek=999), b"", None),
+            # labels are ISO-8859-2 bytes: "Powr\u00f3t" sent as UTF-8 is no button
+            (dict(fbutton=PL["back"].encode("utf-8"), fbranze=4, fbranzeprzodek=4),
+             b("Narz\u0119dzia"), [b("\u0141opaty")]),
         ]
         for form, shown, children in cases:
             with self.subTest(form=form):
@@ -237,6 +245,105 @@ class GroupPages(ShopCase):
         self.assertIn(paging, page)
         self.assertEqual(hidden(page, -1, "flasttow"), 0)
         self.assertEqual(hidden(page, -2, "flasttow"), 0)
+
+
+class PageTextsInBothEditions(ShopCase):
+    """the pages' own texts and button labels, byte for byte as the pages are
+    written: ISO-8859-2 in the Polish edition, the English texts in the other."""
+
+    def shop_with_pictures(self):
+        tree = [dict(g) for g in TREE]
+        # title pictures of slot 2 (a group page) and 6 (a goods list), per language
+        tree[0].update(pgi_gif="ogrod.gif", pgi_gif2="garden.gif")
+        tree[4].update(pgi_gif="lopaty.gif", pgi_gif2="spades.gif")
+        self.shop(groups=tree, goods=tree_goods(), goods_header=dict(pth_promnum=1,
+                  pth_promtitle=["Hity"]), look_fields=cs.look(FLAG_HTML=0x810))
+
+    def expected(self, english):
+        t = {k: (b(v) if isinstance(v, str) else tuple(b(x) for x in v))
+             for k, v in (EN if english else PL).items()}
+        act = ACTION_EN if english else ACTION_PL
+        garden, spades, tools = ((b"Garden", b"Spades", b"Tools") if english else
+                                 (b("Ogr\u00f3d"), b("\u0141opaty"), b("Narz\u0119dzia")))
+        garden_gif, spades_gif = ((b"garden.gif", b"spades.gif") if english else
+                                  (b"ogrod.gif", b"lopaty.gif"))
+        return t, [
+            # (what, posted form, fragments of the page in their order)
+            ("group page", dict(fbutton=t["into"], fbranze=2, fklient=12), [
+                b'<font color="ft">\n<img src="http://shop.test/gifs/brdat/' + garden_gif +
+                b'" align="down" alt="' + garden + b'" width="200" height="40"><br>\n'
+                b"<form method=post action=" + act + b"?2>\n",
+                b'<input type=Submit name=fbutton value="' + t["into"] + b'">\n'
+                b'<input type=Submit name=fbutton value="' + t["back"] + b'">\n'
+                b'<input type=Submit name=fglowa value="' + t["start"] + b'">\n'
+                b'<input type=Submit name=fbutton value="' + t["search"] + b'">\n'
+                b"<input type=hidden name=fklient value=12>\n"
+                b"<input type=hidden name=fbranzeprzodek value=2>\n",
+                b'<b><font color = "fhwin" size="2">' + t["promotions"] +
+                b"</font></b></td>\n"]),
+            ("goods list", dict(fbutton=t["into"], fbranze=6, fklient=12), [
+                b'<font color="ft">\n<img src="http://shop.test/gifs/brdat/' + spades_gif +
+                b'" alt="' + spades + b'" align="down" width="200" height="40">'
+                b"&nbsp; &nbsp; &nbsp;\n" +
+                b" ".join([t["shown"][0], b"1", t["shown"][1], b"3", t["shown"][2], b"3."]) +
+                b"<br>\n</font>\n<form method=post action=" + act + b"?3>\n"
+                b"<table cellpadding=4 width=100% border=0>\n",
+                b"</table>\n<BR>\n"
+                b'<INPUT TYPE=Submit name="fbutton" VALUE="' + t["card"] + b'">\n'
+                b'<input type=Submit name="fbutton" value="' + t["back"] + b'">\n'
+                b'<input type=Submit name="fbutton" value="' + t["start"] + b'">\n'
+                b'<input type=hidden name="fklient" value=12>\n'
+                b'<input type=hidden name="fbranzeprzodek" value=6>\n'
+                b'<input type=hidden name="flasttow" value=3>\n',
+                b'<b><font color = "fhwin" size="2">' + t["promotions"] +
+                b"</font></b></td>\n"]),
+            ("middle page of a list", dict(fbutton=t["next"], fbranze=5, flasttow=10,
+                                           fklient=12), [
+                b"<form method=post action=" + act + b"?2>"
+                b'<input type=Submit name="fbutton" value="' + t["next"] + b'">\n'
+                b'<input type=Submit name="fbutton" value="' + t["prev"] + b'">\n'
+                b'<input type=hidden name="fklient" value=12>\n'
+                b'<input type=hidden name="fbranze" value=5>\n'
+                b'<input type=hidden name="flasttow" value=20>\n']),
+            ("empty group", dict(fbutton=t["into"], fbranze=3, fklient=12), [
+                b"</font>\n<form method=post action=" + act + b"?3>\n"
+                b'<font color="ft">\n<h3>' + t["none"] + b"</h3>\n</font>\n<br>\n"
+                b'<input type=Submit name="fbutton" value="' + t["back"] + b'">\n']),
+            ("group search form", dict(fbutton=t["search"], fbranze=4, fklient=12), [
+                b'<font color="ft">\n<H2>' + t["search_in"] + b" " + tools + b"</H2>\n"
+                b"<FORM METHOD=POST ACTION=" + act + b"?x><p>\n"
+                b'<font color="ft" size=4>\n'
+                b"<b>" + t["search_name"] + b":</b>\n"
+                b'<input type=text size=30 maxlength=256 name="fsearch">\n'
+                b'<input type="Submit" Value="' + t["search"] + b'" Name="fb">\n'
+                b'<input type="button" name="prev" value="' + t["back"] +
+                b'" onClick="history.go(-1)">\n'
+                b"<br><b>" + t["search_options"] + b":</B>" + b"&nbsp;" * 12 + b"\n"
+                b'<input type=radio name="fstype" value="0" checked>\n- ' + t["by_code"] +
+                b'\n<input type=radio name="fstype" value="1">\n- ' + t["by_name"] +
+                b'\n<input type=radio name="fstype" value="2">\n- ' + t["whole"] + b"\n"
+                b"<INPUT TYPE=hidden NAME=fklient VALUE=12>\n"
+                b"<INPUT TYPE=hidden NAME=fgroup VALUE=4>\n"
+                b"<INPUT TYPE=hidden NAME=fodstep VALUE=0>\n"
+                b"<INPUT TYPE=hidden NAME=filehi VALUE=0>\n"
+                b"<INPUT TYPE=hidden NAME=filelo VALUE=0>\n"
+                b"<INPUT TYPE=hidden NAME=fktoryhi VALUE=0>\n"
+                b"<INPUT TYPE=hidden NAME=fktorylo VALUE=0>\n"
+                b"</font>\n</form>\n</td></tr></table>\n</body></html>\n"]),
+        ]
+
+    def test_texts_and_labels(self):
+        self.shop_with_pictures()
+        for english in (False, True):
+            _, cases = self.expected(english)
+            for what, form, fragments in cases:
+                with self.subTest(english=english, page=what):
+                    page = self.page("2", form=form, english=english)
+                    at = 0
+                    for fragment in fragments:
+                        found = page.find(fragment, at)
+                        self.assertGreaterEqual(found, 0, fragment)
+                        at = found + len(fragment)
 
 
 class GoodsLists(ShopCase):
@@ -487,6 +594,26 @@ class Banners(ShopCase):
         form.update(fodstep=2, fktorylo=1)
         row = self.banner_row(self.page("2", form=form))
         self.assertEqual(row.split(b"\n")[0], pic % (b"n", b"N"))
+
+    def test_slot_letters_and_link_words_in_both_editions(self):
+        # one banner of the first kind and none of the second: every slot shows it
+        ads = [dict(pre_position=1, pre_linkkind=b"t", pre_towar=7, pre_gif="t.gif",
+                    pre_alt="T")]
+        letters = "abcdefghijklmnopqrstuvwxyz"
+        cases = [
+            # (WRILE, English edition, slot letters of the banner row)
+            (3, False, "abc"), (3, True, "abc"), (26, False, letters), (40, False, letters),
+            (40, True, letters), (0, False, ""), (-5, False, ""),
+        ]
+        for wrile, english, expected in cases:
+            with self.subTest(wrile=wrile, english=english):
+                self.shop(groups=TREE, ads=ads, ratio=2, look_fields=cs.look(WRILE=wrile))
+                form = dict(fodstep=0, filehi=0, filelo=-1, fktoryhi=0, fktorylo=0, fklient=12,
+                            fglowa=(EN if english else PL)["start"])
+                row = self.banner_row(self.page("2", form=form, english=english))
+                action = ACTION_EN if english else ACTION_PL
+                self.assertEqual(re.findall(rb'<a href="([^"]*)">', row),
+                                 [action + b"?d12" + c.encode() + b"7" for c in expected])
 
     def test_fresh_rotation_and_its_hidden_fields(self):
         self.shop(groups=TREE, goods=tree_goods(), ads=self.ADS, ratio=0,

@@ -3,15 +3,15 @@
 The mail client always dials port 25, so the test runs in a private network
 namespace (unshare --net, lo up) with Debian's aiosmtpd as the server
 (smtp_sink.py, stopped by its PID). The driver order_mail builds one order
-object in a scratch working directory, streams a body and sends.
+object in a scratch working directory, streams a body and sends, with the
+shop's clock standing at AT (7 May 1999, 14:05 UTC), so the log's name and
+the order-number and date lines are known bytes.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,6 +31,9 @@ def in_private_network(script):
     subprocess.run([shutil.which("ip") or "/usr/sbin/ip", "link", "set", "lo", "up"], check=True)
 
 SEPARATOR = b"\n" + b"-" * 50 + b"\n"
+AT = 926085900  # 1999-05-07 14:05:00 UTC
+LOG_NAME = "5-99.dat"
+DATE_LINE = b"Dzien: 7 Czas: 14:5\n\n"
 BODY = b"Zam\xf3wienie: 2 szt. \xb3opata\nSuma: 10.00 z\xb3\n"
 HEAD = (b"From: sklep@x.pl\r\nTo: klient@y.pl\r\nSubject: Zamowienie\r\nMIME-Version: 1.0\r\n"
         b"Content-Type: text/plain; charset=iso-8859-2\r\n\r\n")
@@ -50,7 +53,7 @@ class OrderMail(unittest.TestCase):
 
     def order(self, client="12", log=True, rcpts=(), to="klient@y.pl", body=BODY):
         cmd = [os.path.join(os.environ["VELNORA_BIN"], "order_mail"), client, "127.0.0.1", to,
-               "sklep@x.pl"]
+               "sklep@x.pl", "--at", str(AT)]
         if log:
             cmd.append("--log")
         for r in rcpts:
@@ -60,13 +63,11 @@ class OrderMail(unittest.TestCase):
         return done.returncode, done.stdout.decode("latin-1").rstrip("\n")
 
     def log_name(self):
-        t = time.gmtime()
-        return os.path.join(self.cwd, "%d-%d.dat" % (t.tm_mon, t.tm_year - 1900))
+        return os.path.join(self.cwd, LOG_NAME)
 
     def number_line(self, client):
-        t = time.gmtime()
-        return b"nr. zamowienia: %d%s%d%d\n\n" % (t.tm_year - 1900, client.encode(), t.tm_mon,
-                                                  t.tm_mday)
+        # years since 1900, the client, the month and the day, run together
+        return b"nr. zamowienia: 99" + client.encode() + b"57\n\n"
 
     def read_log(self):
         with open(self.log_name(), "rb") as f:
@@ -82,10 +83,8 @@ class OrderMail(unittest.TestCase):
         self.assertEqual(mail["rcpt_tos"], ["klient@y.pl", "firma@z.pl"])
         # the date line goes to the log only; the end marker's line break follows the body
         self.assertEqual(mail["content"], HEAD + crlf(self.number_line("12") + BODY) + b"\r\n")
-        log = self.read_log()
-        m = re.fullmatch(re.escape(self.number_line("12")) +
-                         rb"Dzien: \d+ Czas: \d+:\d+\n\n" + re.escape(BODY + SEPARATOR), log)
-        self.assertIsNotNone(m, log)
+        self.assertEqual(self.read_log(),
+                         self.number_line("12") + DATE_LINE + BODY + SEPARATOR)
 
     def test_entries_append_and_a_mail_only_object_writes_no_log(self):
         with SmtpSink() as sink:

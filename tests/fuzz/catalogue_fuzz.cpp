@@ -7,8 +7,8 @@
 // the command ("1" or "2") and a basket header, and the rest is the posted
 // body: any button label, group, client, list position and banner state a
 // hand-made request could send. The whole request runs through the form
-// intake and the dispatcher; a crash, an overflow or a read outside a record
-// is a finding.
+// intake and the dispatcher; a crash, an overflow, a read outside a record or
+// a request that ends without its page is a finding.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "foundation/branzadb.h"
@@ -26,6 +27,7 @@
 #include "foundation/reklamadb.h"
 #include "foundation/towardb.h"
 #include "shop/cgic.h"
+#include "tests/fuzz/fuzz_request.h"
 
 namespace {
 
@@ -119,14 +121,6 @@ void writeBasket(FuzzedDataProvider& in) {
   std::fclose(f);
 }
 
-// sink - a page stream that keeps nothing.
-ssize_t discard(void*, const char*, size_t n) { return static_cast<ssize_t>(n); }
-FILE* sink() {
-  static FILE* page =
-      fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, discard, nullptr, nullptr});
-  return page;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -138,24 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char command[] = "2";
   if (in.ConsumeBool()) command[0] = '1';
   std::string body = in.ConsumeRemainingBytesAsString();
-  std::map<std::string, std::string> env = {
+  const std::map<std::string, std::string> env = {
       {"REQUEST_METHOD", "POST"},
       {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
       {"CONTENT_LENGTH", std::to_string(body.size())},
   };
-  FILE* bodyFile = body.empty() ? std::fopen("/dev/null", "rb")
-                                : fmemopen(body.data(), body.size(), "rb");
-  if (bodyFile == nullptr) return 0;
-  cgiRequestSource source;
-  source.getenv = [&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  };
-  source.in = bodyFile;
-  source.out = sink();
   char program[] = "vesk.exe";
   char* argv[] = {program, command, nullptr};
-  cgiRunRequest(2, argv, cgiMain, source);
-  std::fclose(bodyFile);
+  const size_t before = fuzzPageBytes();
+  const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
+  if (!status) return 0;
+  // a request ends with status 0 and a page, or, when its form could not be
+  // read, with -1 and nothing written
+  const size_t written = fuzzPageBytes() - before;
+  if (*status == 0 ? written == 0 : (*status != -1 || written != 0)) std::abort();
   return 0;
 }
