@@ -6,6 +6,7 @@
 //   CurrentClock().SleepMillis(ms)  wait, through the same seam
 //   SetClock(&c) / SetClock(nullptr)  replace the clock / go back to the system's
 //   ScopedClock use(c);         replace it for one scope
+//   StandingClock c(t);         a clock that stays at t and never waits
 //
 // Contract: production code never calls time() or sleep() for anything a
 // test must control (lock waits, record stamps); it asks CurrentClock().
@@ -27,6 +28,18 @@ class SystemClock : public Clock {
 public:
     long Now() override;
     void SleepMillis(int ms) override;
+};
+
+// StandingClock - a clock that stays at one moment and never waits; tests and
+// test drivers put it in force to make dates, stamps and lock waits repeatable
+class StandingClock : public Clock {
+public:
+    explicit StandingClock(long now) : now_(now) {}
+    long Now() override { return now_; }
+    void SleepMillis(int) override {}
+
+private:
+    long now_;
 };
 
 // CurrentClock - the clock in force

@@ -26,17 +26,6 @@
 
 namespace {
 
-// StandingClock - the clock of --at: one second, no sleeping.
-class StandingClock : public Clock {
- public:
-  explicit StandingClock(long t) : t_(t) {}
-  long Now() override { return t_; }
-  void SleepMillis(int) override {}
-
- private:
-  long t_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -20,17 +20,6 @@ namespace {
 using tablebytes::TableBytes;
 using tablebytes::TempDir;
 
-// FixedClock - a clock standing at one second
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(long now) : now_(now) {}
-    long Now() override { return now_; }
-    void SleepMillis(int) override {}
-
-private:
-    long now_;
-};
-
 // ZoneGuard - runs a scope under the time zone tz
 class ZoneGuard {
 public:
@@ -68,7 +57,7 @@ void addProm(TableBytes& t, int slot, int goods, int type, long expiry) {
 }
 
 TEST(PromDb, ActiveWhileTheExpiryIsNotBeforeLocalNow) {
-    FixedClock clock(kUtcNow);
+    StandingClock clock(kUtcNow);
     ScopedClock useClock(clock);
     ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_EQ(promNow(), kLocalNow);

@@ -23,17 +23,6 @@
 
 namespace {
 
-// FixedClock - a clock standing still at one second.
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(long t) : t_(t) {}
-  long Now() override { return t_; }
-  void SleepMillis(int) override {}
-
- private:
-  long t_;
-};
-
 // utc - seconds since 1970 of a UTC date and time.
 long utc(int y, int mon, int d, int h, int min) {
   std::tm t{};
@@ -318,7 +307,7 @@ TEST_F(ShopFiles, LogNameIsMonthThenYearsSince1900) {
       {utc(2026, 7, 4, 12, 0), "7-126.dat"},
   };
   for (const Case& c : cases) {
-    FixedClock clock(c.when);
+    StandingClock clock(c.when);
     ScopedClock use(clock);
     char buf[64];
     EXPECT_STREQ(LOG::makename(buf), c.name);
@@ -328,7 +317,7 @@ TEST_F(ShopFiles, LogNameIsMonthThenYearsSince1900) {
 }
 
 TEST_F(ShopFiles, LogThatCannotBeOpenedThrows) {
-  FixedClock clock(utc(2000, 1, 15, 10, 0));
+  StandingClock clock(utc(2000, 1, 15, 10, 0));
   ScopedClock use(clock);
   mkdir("1-100.dat", 0755);  // a directory cannot be opened for appending
   try {
@@ -345,7 +334,7 @@ TEST_F(ShopFiles, LogThatCannotBeOpenedThrows) {
 }
 
 TEST_F(ShopFiles, OrderNumberAndDateLines) {
-  FixedClock clock(utc(1999, 5, 7, 14, 5));
+  StandingClock clock(utc(1999, 5, 7, 14, 5));
   ScopedClock use(clock);
   {
     ZAMOWIENIE z("12", true, "shop@example.com", "localhost", "Zamowienie", "shop@example.com");
@@ -359,7 +348,7 @@ TEST_F(ShopFiles, OrderNumberAndDateLines) {
 }
 
 TEST_F(ShopFiles, EveryLogEntryEndsWithTheSeparator) {
-  FixedClock clock(utc(2000, 1, 2, 3, 4));
+  StandingClock clock(utc(2000, 1, 2, 3, 4));
   ScopedClock use(clock);
   { ZAMOWIENIE z("1", true, "a@b", "localhost", "Zamowienie", "a@b"); }
   EXPECT_EQ(readFile("1-100.dat"), kSeparator);
@@ -385,7 +374,7 @@ bool waitForBlockedLock(pid_t who) {
 }
 
 TEST_F(ShopFiles, TheLogLockSerialisesTwoProcesses) {
-  FixedClock clock(utc(2000, 1, 2, 3, 4));
+  StandingClock clock(utc(2000, 1, 2, 3, 4));
   ScopedClock use(clock);
   pid_t child = -1;
   {
