@@ -25,15 +25,17 @@ build build-asan -DVELNORA_SANITIZE=ON
 build build-fuzz -DVELNORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 shopt -s nullglob
 pids=()
-for fuzzer in build-fuzz/bin/*_fuzz; do
+# Absolute paths: some targets change their working directory per input.
+fuzz_dir=$PWD/build-fuzz
+for fuzzer in "$fuzz_dir"/bin/*_fuzz; do
   name=$(basename "$fuzzer")
-  corpus=build-fuzz/corpus/$name
+  corpus=$fuzz_dir/corpus/$name
   mkdir -p "$corpus"
   seeds=tests/fuzz/seeds/$name
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $name for ${fuzz_seconds}s"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix=build-fuzz/"$name"- \
-    "$corpus" >build-fuzz/"$name".log 2>&1 &
+  "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix="$fuzz_dir/$name"- \
+    "$corpus" >"$fuzz_dir/$name".log 2>&1 &
   pids+=("$!:$name")
 done
 failed=0
@@ -43,7 +45,7 @@ for entry in "${pids[@]}"; do
     echo "fuzz: $name clean"
   else
     echo "fuzz: $name FOUND A FAULT" >&2
-    tail -n 60 build-fuzz/"$name".log >&2
+    tail -n 60 "$fuzz_dir/$name".log >&2
     failed=1
   fi
 done
