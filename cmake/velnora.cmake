@@ -51,3 +51,16 @@ function(velnora_edition_library name dir)
     endif()
   endforeach()
 endfunction()
+
+# velnora_program(NAME SOURCES LIBS...): one program from the given sources.
+function(velnora_program name sources)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()
+
+# velnora_program_folder(NAME DIR LIBS...): one program from every .cpp of DIR
+# (main.cpp included), so a program's folder holds its whole exchange.
+function(velnora_program_folder name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  velnora_program(${name} "${sources}" ${ARGN})
+endfunction()

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
 #include "shop/texts.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 #include "shop/settings.h"
 #include "shop/texts.h"
 #include "transfer/filebody.h"

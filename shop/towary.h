@@ -31,7 +31,7 @@
 // writes only the I/O error box.
 #pragma once
 
-#include "foundation/model.h"
+#include "tables/model.h"
 #include "shop/wreklama.h"
 
 void branze(bool fromStart, int client);

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/edition/iso_baza.h"
-#include "shop/cgic.h"
+#include "tables/edition/iso_baza.h"
+#include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
 #include "shop/towary_wspolne.h"

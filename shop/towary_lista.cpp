@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/edition/iso_baza.h"
-#include "foundation/firmdb.h"
-#include "shop/cgic.h"
+#include "tables/edition/iso_baza.h"
+#include "tables/firmdb.h"
+#include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/liczba.h"
 #include "shop/settings.h"

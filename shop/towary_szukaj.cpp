@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/edition/iso_baza.h"
-#include "shop/cgic.h"
+#include "tables/edition/iso_baza.h"
+#include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
 #include "shop/texts.h"

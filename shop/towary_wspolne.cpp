@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
 #include "shop/towary.h"

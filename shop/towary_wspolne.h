@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "foundation/model.h"
+#include "tables/model.h"
 #include "shop/wreklama.h"
 
 // len - a record text's length, never past its field.

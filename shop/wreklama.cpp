@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/model.h"
-#include "foundation/reklamadb.h"
-#include "shop/cgic.h"
+#include "tables/model.h"
+#include "tables/reklamadb.h"
+#include "cgi/cgic.h"
 #include "shop/settings.h"
 #include "shop/towary_wspolne.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 #include "shop/dispatcher.h"
 
 namespace {

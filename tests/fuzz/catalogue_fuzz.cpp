@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 
-#include "foundation/branzadb.h"
-#include "foundation/firmdb.h"
-#include "foundation/model.h"
-#include "foundation/reklamadb.h"
-#include "foundation/towardb.h"
-#include "shop/cgic.h"
+#include "tables/branzadb.h"
+#include "tables/firmdb.h"
+#include "tables/model.h"
+#include "tables/reklamadb.h"
+#include "tables/towardb.h"
+#include "cgi/cgic.h"
 #include "tests/fuzz/fuzz_request.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 #include "tests/fuzz/fuzz_request.h"
 
 namespace {

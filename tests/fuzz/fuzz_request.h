@@ -16,7 +16,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 
 namespace fuzzrequest {
 

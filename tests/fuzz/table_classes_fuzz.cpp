@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/branzadb.h"
-#include "foundation/edition/iso_baza.h"
-#include "foundation/firmdb.h"
-#include "foundation/happykldb.h"
-#include "foundation/promdb.h"
-#include "foundation/reklamadb.h"
-#include "foundation/standb.h"
-#include "foundation/towardb.h"
+#include "tables/branzadb.h"
+#include "tables/edition/iso_baza.h"
+#include "tables/firmdb.h"
+#include "tables/happykldb.h"
+#include "tables/promdb.h"
+#include "tables/reklamadb.h"
+#include "tables/standb.h"
+#include "tables/towardb.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/errlog.h"
-#include "tests/unit/foundation/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 

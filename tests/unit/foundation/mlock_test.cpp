@@ -21,7 +21,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/mlock.h"
-#include "tests/unit/foundation/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/path.h"
-#include "tests/unit/foundation/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 

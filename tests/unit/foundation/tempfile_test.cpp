@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/tempfile.h"
-#include "tests/unit/foundation/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 

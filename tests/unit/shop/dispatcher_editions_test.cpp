@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/edition.h"
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 #include "shop/dispatcher.h"
 #include "page_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/edition.h"
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
 #include "page_fixture.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shop/cgic.h"
+#include "cgi/cgic.h"
 
 class PageFixture : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/foundation/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

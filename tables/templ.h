@@ -1,0 +1,422 @@
+// templ.h - the record table file: a fixed-size header followed by fixed-size
+// record slots, addressed by slot number.
+//
+// Interface:
+//   PLIKTABLICA<H, I, HID>(path)   opens (or creates) the table file
+//     virtual recreate() (pure), write(rec, i), del(i), error(text)
+//     read, isactive, numitems, numactiveitems, freeitem, eraseall, flush,
+//     readheader, writeheader, success, allokie, errortext, isopen,
+//     getfreehint, getwritecount
+//   PLIKTABLICA2<H, I, HID>        adds virtual up2item(rec, i) and a virtual destructor
+//   PLIKTABLICANAME<H, I, HID>     adds findname(login)
+//
+// File: the header H at offset 0, slot i at sizeof(H) + i * sizeof(I) for
+// 0 <= i < itemsnum. A slot is live when its record's numid equals i, free
+// when numid is TABLE_FREE (-10000, every other byte 0). The header's id must
+// equal HID; the slot count comes from the header, never from the file
+// length, and the file is never shortened. A missing file is created holding
+// only a header, all zero but id.
+//
+// Contract: no exceptions. Every operation leaves success or an error text
+// (owned by the object, so it cannot dangle); callers ask allokie(). Failed
+// reads also put a sentinel into the caller's buffer: TABLE_NOTOPEN when the
+// table is not open, TABLE_FAIL when the slot or header could not be read.
+// Failures go through the virtual error, record writes the base makes on its
+// own account (gap slots, deletions, up2item) through the virtual write,
+// eraseall's deletions through the virtual del.
+//
+// The slot count is read once, at open, and changed only by this object's
+// appends and eraseall. Rewriting the header (after every record write, in
+// flush, on close) re-reads it from the file and puts back only id and, when
+// this object has changed the count, itemsnum: a reader that stays open
+// never writes its stale count over another process's appends. Writers that
+// append must still hold their lock file from before the open.
+//
+// freeitem and findname stop at the first slot that cannot be read: the file
+// ends there, so a header claiming more slots than the file holds cannot
+// make them run through billions of failing reads.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "tables/templ_header.h"
+#include "tables/templ_io.h"
+#include "tables/templ_texts.h"
+
+// PLIKTABLICA - one record table file of header H, record I and table id HID
+template <class H, class I, int HID>
+class PLIKTABLICA {
+    static_assert(checkTableHeader<H>());
+    static_assert(offsetof(I, numid) == 0, "numid must open the record");
+    using Hdr = TableHeaderTrait<H>;
+
+public:
+    // PLIKTABLICA - open the table file, creating it when absent
+    explicit PLIKTABLICA(const char* path) {
+        H fresh{};
+        Hdr::id(fresh) = HID;
+        const char* why = nullptr;
+        plik = openTableFile(path, &fresh, sizeof(H), why);
+        if (!plik) {
+            error(TXT_TABLE_OPEN);
+            return;
+        }
+        int32_t firstword = 0;
+        if (!tableSeek(plik.get(), 0, sizeof firstword) || !tableReadBlock(plik.get(), &firstword, sizeof firstword) ||
+            firstword != HID) {
+            plik.reset();
+            error(TXT_TABLE_BAD_ID);
+            return;
+        }
+        // A right id on a file shorter than its header, or a negative count,
+        // is a damaged file: it is not opened rather than guessed at.
+        H h;
+        if (!tableSeek(plik.get(), 0, sizeof h) || !tableReadBlock(plik.get(), &h, sizeof h) ||
+            Hdr::itemsnum(h) < 0) {
+            plik.reset();
+            error(TXT_TABLE_RDHDR_SHORT);
+            return;
+        }
+        nitems = Hdr::itemsnum(h);
+        success();
+    }
+
+    PLIKTABLICA(const PLIKTABLICA&) = delete;
+    PLIKTABLICA& operator=(const PLIKTABLICA&) = delete;
+
+    // recreate - fill an empty table with its default content (each table class)
+    virtual void recreate() = 0;
+
+    // write - write *rec into slot i (i < 0 appends; past the end fills the gap)
+    virtual void write(I* rec, long i) {
+        if (!plik) {
+            rec->numid = TABLE_NOTOPEN;
+            error(TXT_TABLE_NOT_OPENED);
+            return;
+        }
+        if (i < 0) i = nitems;
+        long long at = 0;
+        if (!tableSlotOffset(sizeof(H), sizeof(I), i, at)) {
+            error(TXT_TABLE_WRITE_SEEK);
+            return;
+        }
+        if (i > nitems) {
+            I gap;
+            for (long k = nitems; k < i; ++k) {
+                freeRecord(gap);
+                write(&gap, k);
+                if (!allokie()) return;
+            }
+        }
+        if (!tableSeek(plik.get(), at, sizeof(I))) {
+            error(TXT_TABLE_WRITE_SEEK);
+            return;
+        }
+        if (!tableWriteBlock(plik.get(), rec, sizeof(I))) {
+            error(TXT_TABLE_WRITE_SHORT);
+            return;
+        }
+        if (i == nitems) {
+            ++nitems;
+            countchanged = true;
+        }
+        flush();  // its failure is not the write's: the record is in the file
+        if (i < freehint) freehint = i;
+        ++writecount;
+        success();
+    }
+
+    // del - turn slot i into a free slot
+    virtual void del(long i) {
+        if (!plik) {
+            error(TXT_TABLE_NOT_OPENED);
+            return;
+        }
+        I rec;
+        freeRecord(rec);
+        write(&rec, i);
+        if (freehint < i) freehint = i;
+    }
+
+    // error - make text the error text (nullptr clears it)
+    virtual void error(const char* text) {
+        if (text == nullptr) {
+            success();
+            return;
+        }
+        errtext = text;
+        haserror = true;
+    }
+
+    // read - slot i into *rec as stored; a sentinel in numid on failure
+    void read(I* rec, long i) {
+        if (!plik) {
+            rec->numid = TABLE_NOTOPEN;
+            error(TXT_TABLE_NOT_OPENED);
+            return;
+        }
+        long long at = 0;
+        if (i < 0 || i >= nitems) {
+            rec->numid = TABLE_FAIL;
+            error(TXT_TABLE_READ_RANGE);
+            return;
+        }
+        if (!tableSlotOffset(sizeof(H), sizeof(I), i, at) || !tableSeek(plik.get(), at, sizeof(I))) {
+            rec->numid = TABLE_FAIL;
+            error(TXT_TABLE_READ_SEEK);
+            return;
+        }
+        I got;
+        if (!tableReadBlock(plik.get(), &got, sizeof got)) {
+            rec->numid = TABLE_FAIL;
+            error(TXT_TABLE_READ_SHORT);
+            return;
+        }
+        *rec = got;
+        success();
+    }
+
+    // isactive - slot i holds a live record (its numid is i)
+    bool isactive(long i) {
+        if (!plik) {
+            error(TXT_TABLE_NOT_OPENED);
+            return false;
+        }
+        if (i < 0 || i >= nitems) return false;
+        I rec;
+        read(&rec, i);
+        return allokie() && rec.numid == i;
+    }
+
+    // numitems - the slot count (0 while not open)
+    long numitems() const { return nitems; }
+
+    // numactiveitems - the number of live slots; TABLE_FAIL on a read failure
+    long numactiveitems() {
+        long n = 0;
+        for (long i = 0; i < nitems; ++i) {
+            if (isactive(i))
+                ++n;
+            else if (!allokie())
+                return TABLE_FAIL;
+        }
+        return n;
+    }
+
+    // freeitem - the lowest free slot at or above the hint, else the slot count
+    long freeitem() {
+        if (!plik) {
+            error(TXT_TABLE_NOT_OPENED);
+            return TABLE_NOTOPEN;
+        }
+        // A slot that cannot be read is where the file ends, whatever count
+        // its header claims: the slots above it cannot be read either.
+        for (long k = freehint; k < nitems; ++k) {
+            I rec;
+            read(&rec, k);
+            if (!allokie()) break;
+            if (rec.numid == TABLE_FREE) {
+                freehint = k;
+                return k;
+            }
+        }
+        return nitems;
+    }
+
+    // eraseall - free every slot from the top; the object then has no slots
+    void eraseall() {
+        if (!plik) error(TXT_TABLE_NOT_OPENED);
+        for (long k = nitems - 1; k >= 0; --k) {
+            del(k);
+            if (!allokie()) break;
+        }
+        nitems = 0;
+        freehint = 0;
+        countchanged = true;
+    }
+
+    // flush - rewrite the header's id (and the count, when this object changed it)
+    void flush() {
+        if (!plik) {
+            error(TXT_TABLE_NOT_OPENED);
+            return;
+        }
+        H h;
+        readheader(&h);
+        if (!allokie()) return;
+        rewriteheader(h);
+    }
+
+    // readheader - the whole header into *h; a sentinel in its id on failure
+    void readheader(H* h) {
+        if (!plik) {
+            Hdr::id(*h) = TABLE_NOTOPEN;
+            error(TXT_TABLE_NOT_OPENED);
+            return;
+        }
+        if (!tableSeek(plik.get(), 0, sizeof(H))) {
+            Hdr::id(*h) = TABLE_FAIL;
+            error(TXT_TABLE_RDHDR_SEEK);
+            return;
+        }
+        H got;
+        if (!tableReadBlock(plik.get(), &got, sizeof got)) {
+            Hdr::id(*h) = TABLE_FAIL;
+            error(TXT_TABLE_RDHDR_SHORT);
+            return;
+        }
+        *h = got;
+        success();
+    }
+
+    // writeheader - write *h with id = HID and itemsnum = the slot count, set in *h too
+    void writeheader(H* h) {
+        if (!plik) {
+            Hdr::id(*h) = TABLE_NOTOPEN;
+            error(TXT_TABLE_NOT_OPENED);
+            return;
+        }
+        if (!tableSeek(plik.get(), 0, sizeof(H))) {
+            error(TXT_TABLE_WRHDR_SEEK);
+            return;
+        }
+        Hdr::id(*h) = HID;
+        Hdr::itemsnum(*h) = static_cast<int32_t>(nitems);
+        putheader(*h);
+    }
+
+    // success - clear the error text
+    void success() {
+        haserror = false;
+        errtext.clear();
+    }
+
+    // allokie - no error text is set
+    bool allokie() const { return !haserror; }
+
+    // errortext - the error text; empty when there is none
+    const char* errortext() const { return errtext.c_str(); }
+
+    // isopen - the table has its file open
+    bool isopen() const { return static_cast<bool>(plik); }
+
+    // getfreehint - the slot from which freeitem searches
+    long getfreehint() const { return freehint; }
+
+    // getwritecount - successful record writes through this object since it opened
+    long getwritecount() const { return writecount; }
+
+protected:
+    // ~PLIKTABLICA - close the table; not virtual, and protected so no one deletes through it
+    ~PLIKTABLICA() { close(); }
+
+    // close - rewrite the header and close the file (subclasses that must act
+    // after the close, such as releasing a lock file, call it first)
+    void close() {
+        success();
+        if (!plik) {
+            error(TXT_TABLE_NOT_OPENED);
+            return;
+        }
+        flush();
+        plik.reset();
+        nitems = 0;
+        freehint = 0;
+    }
+
+    // rewriteheader - write h, freshly read from the file, with id and (when changed) the count
+    void rewriteheader(H& h) {
+        Hdr::id(h) = HID;
+        if (countchanged) Hdr::itemsnum(h) = static_cast<int32_t>(nitems);
+        putheader(h);
+    }
+
+    // freeRecord - a free slot: numid TABLE_FREE, every other byte 0
+    static void freeRecord(I& rec) {
+        std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+        rec.numid = TABLE_FREE;
+    }
+
+    TableStream plik;      // the open file; none while not open
+    std::string errtext;   // the last failure's text
+    bool haserror = false;  // errtext holds a failure
+    long nitems = 0;       // slot count, read at open
+    long freehint = 0;     // freeitem searches from here
+    long writecount = 0;   // successful record writes since open
+    bool countchanged = false;  // this object has appended or erased
+
+private:
+    // putheader - write the whole header at offset 0 and flush
+    void putheader(const H& h) {
+        if (!tableSeek(plik.get(), 0, sizeof(H))) {
+            error(TXT_TABLE_WRHDR_SEEK);
+            return;
+        }
+        if (!tableWriteBlock(plik.get(), &h, sizeof(H))) {
+            error(TXT_TABLE_WRHDR_SHORT);
+            return;
+        }
+        success();
+    }
+};
+
+// PLIKTABLICA2 - a table whose record replacement a class may refine
+template <class H, class I, int HID>
+class PLIKTABLICA2 : public PLIKTABLICA<H, I, HID> {
+public:
+    // PLIKTABLICA2 - open the table file, creating it when absent
+    explicit PLIKTABLICA2(const char* path) : PLIKTABLICA<H, I, HID>(path) {}
+
+    // up2item - replace the record in slot i (by default exactly write)
+    virtual void up2item(I* rec, long i) { this->write(rec, i); }
+
+    virtual ~PLIKTABLICA2() {}
+};
+
+// PLIKTABLICANAME - a table whose records can be found by login
+template <class H, class I, int HID>
+class PLIKTABLICANAME : public PLIKTABLICA2<H, I, HID> {
+public:
+    // PLIKTABLICANAME - open the table file, creating it when absent
+    explicit PLIKTABLICANAME(const char* path) : PLIKTABLICA2<H, I, HID>(path) {}
+
+    // findname - the lowest live slot whose login equals login exactly; -1 when none
+    long findname(const char* login) {
+        if (login == nullptr) return -1;
+        const std::size_t want = std::strlen(login);
+        // The first slot that cannot be read ends the search: the file ends
+        // there, so a header claiming more slots cannot make it run on.
+        for (long k = 0; k < this->numitems(); ++k) {
+            I rec;
+            this->read(&rec, k);
+            if (!this->allokie()) break;
+            if (rec.numid != k) continue;
+            const char* field = loginField(rec);
+            const std::size_t width = loginWidth();
+            const std::size_t have = strnlen(field, width);
+            if (have == want && std::memcmp(field, login, have) == 0) return k;
+        }
+        return -1;
+    }
+
+private:
+    // The login is the text at offset 12: phi_login in the club-member record,
+    // bounded by its field; other records are bounded by their own end.
+    static constexpr std::size_t kLoginOffset = 12;
+
+    // loginField - the login text of a record
+    static const char* loginField(const I& rec) {
+        return reinterpret_cast<const char*>(&rec) + kLoginOffset;
+    }
+
+    // loginWidth - the bytes the login text may fill
+    static constexpr std::size_t loginWidth() {
+        if constexpr (requires(I r) { r.phi_login; }) {
+            static_assert(offsetof(I, phi_login) == kLoginOffset);
+            return sizeof(I::phi_login);
+        } else {
+            return sizeof(I) - kLoginOffset;
+        }
+    }
+};

@@ -1,0 +1,260 @@
+// templkv.h - the keyed record file: a record table file whose records also
+// carry a record ID and a version stamp.
+//
+// Interface: PLIKTABLICAKV<H, I, HID>(path), over PLIKTABLICA (templ.h):
+//   locateID(ID)            slot of the live record with that ID; -1 read
+//                           failure, -2 none
+//   scanminIDMaster()       max(LastUsedID, largest live ID + 1)
+//   scanminIDSlave()        min(-1, smallest live ID - 1)
+//   scanmaxkv(freeslot)     {largest live ID, largest live stamp} (from 0);
+//                           freeslot = lowest slot not live (else the count)
+//   addkvMaster(item)       adds under a new master ID; returns it
+//   addkvSlave(item)        adds under a new temporary ID; returns it
+//   updatekv(item, ID)      rewrites the live record with that ID, new stamp
+//   delkv(ID)               frees it; the slot, or locateID's negative code
+//   updateID(old, new)      renames a record (stamp kept); raises LastUsedID
+//   updateintkey(old, new, offset)  in every live record, the int32 at the
+//                           byte offset becomes new where it was old
+//   KV_SCAN_ERROR           -2000000000, the scans' failure value
+//
+// The header H has id, itemsnum, SlaveVal (stamp of the last synchronisation)
+// and LastUsedID (highest master ID handed out; never lowered). The record I
+// has numid, ID and stamp, reached by name (club records keep the stamp
+// before the ID, order records after it).
+//
+// Contract: scans go from the highest slot down, look at live slots only and
+// read each; a slot that cannot be read ends the scan as a failure (it is
+// never taken for a free slot), leaving the table's error text for
+// allokie(). Every stamp given here is CurrentLinuxDateTime(), raised to
+// SlaveVal + 1 when not above SlaveVal. Records are written through the
+// virtual write, so the slot rules of templ.h hold. The add, update and
+// rename operations also put the slot, ID and stamp they settle into the
+// caller's buffer. Header rewrites here start from the header as just read
+// and put back the count only when this object changed it (as flush does).
+// IDs and stamps stop at the int32 range instead of wrapping. The table takes
+// no lock: a writer must hold the table's lock file from before the open.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "foundation/clock.h"
+#include "tables/kvstruct.h"
+#include "tables/templ.h"
+
+inline constexpr int KV_SCAN_ERROR = -2000000000;
+
+// PLIKTABLICAKV - a keyed table file of header H, record I and table id HID
+template <class H, class I, int HID>
+class PLIKTABLICAKV : public PLIKTABLICA<H, I, HID> {
+    using Base = PLIKTABLICA<H, I, HID>;
+
+public:
+    // PLIKTABLICAKV - open the table file, creating it when absent
+    explicit PLIKTABLICAKV(const char* path) : Base(path) {}
+
+    // recreate - nothing: keyed tables have no default content
+    void recreate() override {}
+
+    virtual ~PLIKTABLICAKV() {}
+
+    // locateID - the highest live slot whose ID is ID; -1 on a read failure, -2 when none
+    int locateID(int ID) {
+        if (!opened()) return -1;
+        this->success();
+        I rec;
+        for (long k = this->numitems() - 1; k >= 0; --k) {
+            int live = readlive(rec, k);
+            if (live < 0) return -1;
+            if (live > 0 && rec.ID == ID) return static_cast<int>(k);
+        }
+        return -2;
+    }
+
+    // scanminIDMaster - the lowest master ID not below LastUsedID and above every live ID
+    int scanminIDMaster() {
+        this->success();
+        H h;
+        this->readheader(&h);
+        if (!this->allokie()) return KV_SCAN_ERROR;
+        long long r = h.LastUsedID;
+        I rec;
+        for (long k = this->numitems() - 1; k >= 0; --k) {
+            int live = readlive(rec, k);
+            if (live < 0) return KV_SCAN_ERROR;
+            if (live > 0 && rec.ID >= r) r = static_cast<long long>(rec.ID) + 1;
+        }
+        return clampID(r);
+    }
+
+    // scanminIDSlave - the next temporary ID: min(-1, smallest live ID - 1)
+    int scanminIDSlave() {
+        if (!opened()) return KV_SCAN_ERROR;
+        this->success();
+        long long r = -1;
+        I rec;
+        for (long k = this->numitems() - 1; k >= 0; --k) {
+            int live = readlive(rec, k);
+            if (live < 0) return KV_SCAN_ERROR;
+            if (live > 0 && r >= rec.ID) r = static_cast<long long>(rec.ID) - 1;
+        }
+        return clampID(r);
+    }
+
+    // scanmaxkv - {largest live ID, largest live stamp}; the lowest slot not live into freeslot
+    KVStruct scanmaxkv(int& freeslot) {
+        freeslot = static_cast<int>(this->numitems());
+        if (!opened()) return KVStruct{-1, -1};
+        this->success();
+        KVStruct kv{0, 0};
+        I rec;
+        for (long k = this->numitems() - 1; k >= 0; --k) {
+            int live = readlive(rec, k);
+            if (live < 0) return KVStruct{-1, -1};
+            if (live == 0) {
+                freeslot = static_cast<int>(k);
+                continue;
+            }
+            if (rec.ID > kv.K) kv.K = rec.ID;
+            if (rec.stamp > kv.V) kv.V = rec.stamp;
+        }
+        return kv;
+    }
+
+    // addkvMaster - add item under a new master ID in the lowest slot not live; the ID
+    int addkvMaster(I* item) {
+        int freeslot = 0;
+        scanmaxkv(freeslot);
+        if (!this->allokie()) return KV_SCAN_ERROR;
+        int r = scanminIDMaster();
+        if (!this->allokie()) return r;
+        H h;
+        this->readheader(&h);
+        if (!this->allokie()) return KV_SCAN_ERROR;
+        int id = h.LastUsedID >= r ? clampID(static_cast<long long>(h.LastUsedID) + 1) : r;
+        item->ID = id;
+        item->stamp = newstamp(h);
+        h.LastUsedID = id;
+        this->rewriteheader(h);  // the header goes before the record
+        item->numid = freeslot;
+        this->write(item, freeslot);
+        return id;
+    }
+
+    // addkvSlave - add item under a new temporary ID in the slot freeitem gives; the ID
+    int addkvSlave(I* item) {
+        int r = scanminIDSlave();
+        if (!this->allokie()) return r;
+        item->ID = r >= 0 ? -1 : r;
+        H h;
+        this->readheader(&h);
+        if (!this->allokie()) return KV_SCAN_ERROR;
+        item->stamp = newstamp(h);
+        long slot = this->freeitem();
+        item->numid = static_cast<int32_t>(slot);
+        this->write(item, slot);
+        return item->ID;
+    }
+
+    // updatekv - rewrite the live record with ID from item, under a new stamp
+    void updatekv(I* item, long ID) {
+        int slot = locate(ID);
+        if (!this->allokie() || slot < 0) return;
+        H h;
+        this->readheader(&h);
+        if (!this->allokie()) return;
+        item->stamp = newstamp(h);
+        item->numid = slot;
+        item->ID = static_cast<int32_t>(ID);
+        this->write(item, slot);
+    }
+
+    // delkv - free the live record with ID; its slot, or locateID's negative code
+    int delkv(long ID) {
+        int slot = locate(ID);
+        if (slot < 0) return slot;
+        this->del(slot);
+        return slot;
+    }
+
+    // updateID - give the live record with oldID the ID newID, keeping its stamp
+    void updateID(int oldID, int newID) {
+        int slot = locateID(oldID);
+        if (slot < 0) return;
+        I rec;
+        this->read(&rec, slot);
+        if (!this->allokie()) return;
+        rec.numid = slot;
+        rec.ID = newID;
+        this->write(&rec, slot);
+        H h;
+        this->readheader(&h);
+        if (!this->allokie()) return;
+        if (h.LastUsedID < newID) {
+            h.LastUsedID = newID;
+            this->rewriteheader(h);
+        }
+    }
+
+    // updateintkey - in every live record, the int32 at offset becomes newv where it is oldv
+    void updateintkey(int oldv, int newv, int offset) {
+        if (!opened()) return;
+        // a key outside the record, or over numid, is not a key
+        if (offset < 4 || static_cast<std::size_t>(offset) + sizeof(int32_t) > sizeof(I)) return;
+        // Slots beyond the file's end could only fail and be skipped: a header
+        // claiming more slots than the file holds starts the walk at its end.
+        long top = std::min(this->numitems(), tableFileSlots(this->plik.get(), sizeof(H), sizeof(I)));
+        I rec;
+        for (long k = top - 1; k >= 0; --k) {
+            if (readlive(rec, k) <= 0) continue;
+            unsigned char* at = reinterpret_cast<unsigned char*>(&rec) + offset;
+            int32_t v;
+            std::memcpy(&v, at, sizeof v);
+            if (v != oldv) continue;
+            v = newv;
+            std::memcpy(at, &v, sizeof v);
+            this->write(&rec, k);
+        }
+    }
+
+protected:
+    // newstamp - the current time, raised above the header's SlaveVal
+    static int32_t newstamp(const H& h) {
+        long long s = CurrentLinuxDateTime();
+        if (h.SlaveVal >= s) s = static_cast<long long>(h.SlaveVal) + 1;
+        return s > INT32_MAX ? INT32_MAX : static_cast<int32_t>(s);
+    }
+
+private:
+    // opened - true when the table has its file; false with the not-open text
+    bool opened() {
+        if (this->isopen()) return true;
+        this->error(TXT_TABLE_NOT_OPENED);
+        return false;
+    }
+
+    // readlive - read slot k into rec: 1 live, 0 not live, -1 the read failed
+    int readlive(I& rec, long k) {
+        this->read(&rec, k);
+        if (!this->allokie()) return -1;
+        return rec.numid == k ? 1 : 0;
+    }
+
+    // locate - locateID for a long ID; one outside the int32 range is no record's
+    int locate(long ID) {
+        if (ID < INT32_MIN || ID > INT32_MAX) {
+            if (!opened()) return -1;
+            this->success();
+            return -2;
+        }
+        return locateID(static_cast<int>(ID));
+    }
+
+    // clampID - an ID kept inside the int32 range
+    static int clampID(long long v) {
+        if (v > INT32_MAX) return INT32_MAX;
+        if (v < INT32_MIN) return INT32_MIN;
+        return static_cast<int>(v);
+    }
+};

@@ -1,0 +1,150 @@
+// towardb.cpp - the goods table (see towardb.h).
+#include "tables/towardb.h"
+
+#include <cstring>
+#include <string>
+
+#include "tables/picturelist.h"
+#include "foundation/small.h"
+
+namespace {
+
+// kPatternMax - the longest search pattern compared
+constexpr std::size_t kPatternMax = 255;
+
+// upper - the field's text with a..z upper-cased
+template <std::size_t N>
+std::string upper(const char (&field)[N]) {
+    std::string s = recordText(field);
+    strupr(s.data());
+    return s;
+}
+
+// matches - whether the record passes the text filter named by field
+bool matches(const towaritem& rec, const std::string& pattern, const char* field) {
+    if (field == nullptr) return true;
+    if (std::strcmp(field, "name") == 0) return upper(rec.name).find(pattern) != std::string::npos;
+    if (std::strcmp(field, "code") == 0) return upper(rec.pri_code).find(pattern) != std::string::npos;
+    if (std::strcmp(field, "all") == 0)
+        return upper(rec.name).find(pattern) != std::string::npos ||
+               upper(rec.pri_code).find(pattern) != std::string::npos ||
+               upper(rec.pti_info).find(pattern) != std::string::npos;
+    return true;
+}
+
+}  // namespace
+
+TOWARDB::TOWARDB(const char* path, const char* /*dir*/) : PLIKTABLICANAME(path), list_(1000, 3000) {}
+
+TOWARDB::~TOWARDB() = default;
+
+// TOWARDB::recreate - an emptied table behind a header of zeros
+void TOWARDB::recreate() {
+    eraseall();
+    towarhdr h{};
+    writeheader(&h);
+    flush();
+}
+
+// TOWARDB::makeList - scan the table for the group's live goods, unless the list holds them
+void TOWARDB::makeList(int group) {
+    if (cachedGroup_ == group && cachedWrites_ == getwritecount()) return;
+    list_.ClearFrom(0);
+    cachedGroup_ = -666;
+    for (long slot = 0; slot < numitems(); ++slot) {
+        towaritem rec{};
+        read(&rec, slot);
+        if (!allokie()) return;  // partial list for this call; the next one rebuilds
+        if (rec.pti_branza == group && rec.numid == slot) list_ += slot;
+    }
+    cachedWrites_ = getwritecount();
+    cachedGroup_ = group;
+}
+
+// TOWARDB::ile_towarow - the length of the group's list
+int TOWARDB::ile_towarow(int group) {
+    makeList(group);
+    return list_.Numitem();
+}
+
+// TOWARDB::info_towar - the record at position k of the group's list
+towaritem TOWARDB::info_towar(int group, int k) {
+    makeList(group);
+    if (k < 0 || k >= list_.Numitem()) {
+        towaritem none{};
+        none.numid = TABLE_FAIL;
+        return none;
+    }
+    const TTablica1D<long>& slots = list_;
+    return info_towar(slots[k]);
+}
+
+// TOWARDB::info_towar - the record in the slot; sentinel and zeros on failure
+towaritem TOWARDB::info_towar(long slot) {
+    towaritem rec{};
+    read(&rec, slot);
+    return rec;
+}
+
+// TOWARDB::info_header - the header; sentinel in id and zeros on failure
+towarhdr TOWARDB::info_header() {
+    towarhdr h{};
+    readheader(&h);
+    return h;
+}
+
+// TOWARDB::readrabat - the header's purchase-discount table, or zeros
+rabat_info TOWARDB::readrabat() {
+    towarhdr h{};
+    readheader(&h);
+    if (!allokie()) return rabat_info{};
+    return h.pth_rabat;
+}
+
+// TOWARDB::find_towars_forward - search from start upwards
+TTablica1D<long> TOWARDB::find_towars_forward(const char* pattern, const char* field, const TTablica1D<long>& groups,
+                                              long start, int max) {
+    return find(pattern, field, groups, start, max, +1);
+}
+
+// TOWARDB::find_towars_backward - search from start downwards
+TTablica1D<long> TOWARDB::find_towars_backward(const char* pattern, const char* field,
+                                               const TTablica1D<long>& groups, long start, int max) {
+    return find(pattern, field, groups, start, max, -1);
+}
+
+// TOWARDB::find - visit slots from start by step; a failed read gives an empty result
+TTablica1D<long> TOWARDB::find(const char* pattern, const char* field, const TTablica1D<long>& groups, long start,
+                               int max, int step) {
+    success();
+    TTablica1D<long> found(1000, 5000);
+    std::string pat(pattern ? pattern : "", pattern ? strnlen(pattern, kPatternMax) : 0);
+    strupr(pat.data());
+    for (long slot = start; step > 0 ? slot < numitems() : slot >= 0; slot += step) {
+        towaritem rec{};
+        read(&rec, slot);
+        if (!allokie()) return TTablica1D<long>(1000, 5000);
+        if (rec.numid != slot) continue;
+        if (!matches(rec, pat, field)) continue;
+        for (int g = groups.Numitem() - 1; g >= 0; --g)
+            if (groups[g] == rec.pti_branza) found += slot;
+        if (found.Numitem() >= max) break;
+    }
+    return found;
+}
+
+// TOWARDB::check_file_and_add - card picture, name pictures and media file, when missing
+void TOWARDB::check_file_and_add(TTablica1D<Path>& missing, FIRMDB* firms, int slot) {
+    if (firms == nullptr) {
+        error(TXT_TOWAR_NOFIRM);
+        return;
+    }
+    towaritem rec{};
+    read(&rec, slot);
+    if (!allokie()) return;
+    const Path dir = firms->Dir();
+    addIfMissing(missing, dir, recordText(rec.pti_giffilename));
+    addIfMissing(missing, dir, recordText(rec.pti_namegif));
+    addIfMissing(missing, dir, recordText(rec.pti_mediafile));
+    addIfMissing(missing, dir, recordText(rec.pti_namegif2));
+}

@@ -1,0 +1,77 @@
+// towardb.h - TOWARDB, the goods table ("baza/dafault.dat", table id 10).
+//
+// Interface:
+//   TOWARDB(path, dir)           opens the table (dir is not used)
+//   recreate()                   an emptied table with a zero header
+//   ile_towarow(group)           live goods of the group
+//   info_towar(group, k)         the k-th live goods (ascending slots) of the group
+//   info_towar(slot)             the record in the slot, as stored
+//   info_header()                the goods header, as stored
+//   readrabat()                  the purchase-discount table; zeros when unreadable
+//   find_towars_forward(pattern, field, groups, start, max)
+//   find_towars_backward(...)    slots of live goods whose text holds the
+//                                pattern and whose group is in groups, from
+//                                start up (forward) or down (backward)
+//   check_file_and_add(missing, firms, slot)  the goods' files missing from
+//                                the firm picture directory
+//
+// Contract: one group's list of slots is kept between calls and rebuilt when
+// another group is asked for or when this object has written to the table
+// since (its write count changed); other processes' writes are not seen
+// while the object lives. A failed read returns its sentinel in numid (or
+// id) with every other byte 0; info_towar(group, k) outside the list returns
+// numid -666 and zeros. The search compares the first-language texts as
+// stored (Windows-1250), upper-casing a..z only on both sides, with the
+// pattern cut to 255 bytes; it reads every text only inside its field.
+// A slot is found once for every entry of groups equal to its group.
+#pragma once
+
+#include "tables/firmdb.h"
+#include "tables/model.h"
+#include "foundation/path.h"
+#include "foundation/tablica.h"
+#include "tables/templ.h"
+
+inline constexpr char TXT_TOWAR_NOFIRM[] = "TOWARDB::check_file_and_add null pointer as firm";
+
+class TOWARDB : public PLIKTABLICANAME<towarhdr, towaritem, TID_TOWAR> {
+public:
+    // TOWARDB - open the goods table; the list of no group is held yet
+    TOWARDB(const char* path, const char* dir);
+    ~TOWARDB() override;
+
+    // recreate - empty the table and write a zero header
+    void recreate() override;
+
+    // ile_towarow - the number of live goods of the group
+    int ile_towarow(int group);
+    // info_towar - the k-th live goods of the group (from 0)
+    towaritem info_towar(int group, int k);
+    // info_towar - the record in the slot, as stored
+    towaritem info_towar(long slot);
+    // info_header - the goods header, as stored
+    towarhdr info_header();
+    // readrabat - the purchase-discount table; all zero when the header is unreadable
+    rabat_info readrabat();
+
+    // find_towars_forward - matching slots from start upwards, stopping at max
+    TTablica1D<long> find_towars_forward(const char* pattern, const char* field, const TTablica1D<long>& groups,
+                                         long start, int max);
+    // find_towars_backward - matching slots from start downwards, stopping at max
+    TTablica1D<long> find_towars_backward(const char* pattern, const char* field, const TTablica1D<long>& groups,
+                                          long start, int max);
+
+    // check_file_and_add - append the goods' pictures and media missing from the firm directory
+    void check_file_and_add(TTablica1D<Path>& missing, FIRMDB* firms, int slot);
+
+private:
+    // makeList - bring the group list up to date for the group
+    void makeList(int group);
+    // find - the search walking from start by step (+1 or -1)
+    TTablica1D<long> find(const char* pattern, const char* field, const TTablica1D<long>& groups, long start,
+                          int max, int step);
+
+    TTablica1D<long> list_;    // live goods slots of cachedGroup_, ascending
+    long cachedGroup_ = -666;  // the group list_ belongs to; -666 when invalid
+    long cachedWrites_ = -1;   // writecount when list_ was built
+};
