@@ -41,12 +41,7 @@ def perms(st):
 class InstallerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.owners = dist.owners()
-        cls.uid, cls.gid = cls.owners.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.owners.__exit__(None, None, None)
+        cls.uid, cls.gid = cls.enterClassContext(dist.owners())
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="velnora-inst-")
@@ -321,7 +316,7 @@ class InstallerTest(unittest.TestCase):
             shutil.rmtree(os.path.join(self.d.html, "gifs", "promocje"))
 
         cases = [
-            ("CgiBinPath missing", no_cgi_bin, None, [b"%s\n" % CHOWN_FAILED]),
+            ("CgiBinPath missing", no_cgi_bin, None, ["tree", b"%s\n" % CHOWN_FAILED]),
             ("vesk.exe missing", no_file("vesk.exe"), None,
              ["tree", b"Blad podczas kopiowania pliku vesk.exe.\n"]),
             ("veske.exe missing", no_file("veske.exe"), None,
@@ -341,8 +336,6 @@ class InstallerTest(unittest.TestCase):
                 if change:
                     change()
                 result = self.install()
-                if name == "CgiBinPath missing":
-                    steps = ["tree"] + steps
                 self.assert_failed(result, self.messages(*steps))
 
 

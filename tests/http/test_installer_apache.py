@@ -33,9 +33,9 @@ def b(text):
 class InstalledShopOverHttp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.owners = dist.owners()
-        uid, gid = cls.owners.__enter__()
+        uid, gid = cls.enterClassContext(dist.owners())
         cls.tmp = tempfile.mkdtemp(prefix="velnora-inst-http-")
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, ignore_errors=True)
         cgi_bin = os.path.join(cls.tmp, "cgi-bin")
         htdocs = os.path.join(cls.tmp, "htdocs")
         os.makedirs(cgi_bin)
@@ -51,13 +51,8 @@ class InstalledShopOverHttp(unittest.TestCase):
         assert result.returncode == 0, result.stdout
         cls.shop_dir = os.path.join(cgi_bin, SHOP)
         cls.write_catalogue(os.path.join(cls.shop_dir, "baza"), uid, gid)
-        cls.web = apache.Apache(cgi_bin, htdocs, port=cls.port, user=dist.USER).start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.web.stop()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
-        cls.owners.__exit__(None, None, None)
+        cls.web = cls.enterClassContext(
+            apache.Apache(cgi_bin, htdocs, port=cls.port, user=dist.USER))
 
     @staticmethod
     def write_catalogue(baza, uid, gid):

@@ -7,7 +7,8 @@
     r = d.run(veskinst)                 # runs it there (umask 022): returncode, stdout
     start_page(url, dir) -> bytes       # the generated start page, from its pieces
     with owners():                      # user "nobody" and group "users", made
-        ...                             # for the test where missing, removed after
+        ...                             # for the test where missing, removed after;
+                                        # one test at a time holds them (a lock file)
 
 Programs found in bin_dir (built) are copied; the others are placeholder
 files (mode 0700, so the installer's mode change shows). The html tree holds
@@ -18,6 +19,7 @@ mode and old times, so a copy that loses them shows.
 """
 
 import contextlib
+import fcntl
 import grp
 import os
 import pwd
@@ -189,10 +191,16 @@ def start_page(url, d):
     return "".join(p + "\n" for p in pieces).encode("iso-8859-2")
 
 
+OWNERS_LOCK = "/tmp/velnora-install-owners.lock"
+
+
 @contextlib.contextmanager
 def owners():
     """user "nobody" and group "users" exist inside the block."""
     made = []
+    # Tests that run side by side must not remove what another still uses.
+    lock = open(OWNERS_LOCK, "a")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     try:
         try:
             grp.getgrnam(GROUP)
@@ -209,3 +217,4 @@ def owners():
     finally:
         for command in made:
             subprocess.run(command, check=False)
+        lock.close()
