@@ -54,7 +54,7 @@ void ioErrorPage() {
     std::fputs("<html>\n", cgiOut);
     std::fputs("<head>\n", cgiOut);
     std::fputs("<meta http-equiv=\"Content-Type\"\n", cgiOut);
-    std::fputs("content=\"text/html; charset=iso-8859-2\">\n", cgiOut);
+    std::fprintf(cgiOut, "content=\"text/html; charset=%s\">\n", texts.ioErrorCharset);
     helpOpen();
     std::fprintf(cgiOut, "<title>%s</title>\n", texts.product);
     std::fputs("</head>\n", cgiOut);
