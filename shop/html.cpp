@@ -31,7 +31,8 @@ void pagePart(const char *name) {
     out("\n");
 }
 
-// messageOpen - main table, a framed box with its icon and message
+}  // namespace
+
 void messageOpen(const char *title, const char *msg, const char *icon, const char *align) {
     mainTableBegin();
     out("<center>\n");
@@ -42,6 +43,8 @@ void messageOpen(const char *title, const char *msg, const char *icon, const cha
                  URL.c_str(), icon, align);
     std::fprintf(cgiOut, "<b>%s</b> &nbsp; &nbsp;</p>\n", msg);
 }
+
+namespace {
 
 // messageButton - the OK button of a message code (999, 997 or a command)
 void messageButton(int code, int client) {

@@ -55,6 +55,9 @@ int klientZTekstu(const char* text);
 // poprawnyKlient - true when text is a client text: a client number exactly
 bool poprawnyKlient(const char* text);
 
+// rodzajPoprawny - a payment or transport kind is one of the five, 0..4
+inline bool rodzajPoprawny(int32_t kind) { return kind >= 0 && kind <= 4; }
+
 // plikKoszyka - the basket file of a client text: "temp/" + text + ".tmp"
 std::string plikKoszyka(const char* name);
 
