@@ -7,15 +7,12 @@ tests/artifacts/."""
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 import unittest
 import urllib.parse
 
 SRC = os.environ["VELNORA_SRC"]
 sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
-sys.path.insert(0, os.path.join(SRC, "tools", "demo"))
 
 import apache  # noqa: E402
 import basket_texts as bt  # noqa: E402
@@ -23,8 +20,8 @@ import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
 from basket_texts import enc  # noqa: E402
+import web_shop  # noqa: E402
 
-BIN = os.environ["VELNORA_BIN"]
 ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
 PL = bt.PL
 
@@ -33,12 +30,8 @@ PL = bt.PL
 class BasketOverHttp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="velnora-http-basket-")
-        cgi_root = os.path.join(cls.tmp, "cgi-bin")
-        cls.shop_dir = os.path.join(cgi_root, "shop")
-        htdocs = os.path.join(cls.tmp, "htdocs")
-        os.makedirs(cls.shop_dir)
-        os.makedirs(htdocs)
+        cls.site = web_shop.ShopSite("velnora-http-basket-")
+        cls.shop_dir = cls.site.shop_dir
         goods = [dict(name="Sadzonka %d" % i, name2="Seedling %d" % i, pti_branza=2,
                       pti_price=1000 + 100 * i, pti_vat=2200, pti_rodzpl=b"04",
                       pti_rodztr=[500, -1, 0, -1, -1]) for i in range(3)]
@@ -49,15 +42,11 @@ class BasketOverHttp(unittest.TestCase):
                       goods_header=header, look_fields=cs.look(FLAG=0x2 | 0x8 | 0x20))
         with open(os.path.join(cls.shop_dir, "baza", "lclient.dat"), "w") as f:
             f.write("100")
-        for prog in ("vesk.exe", "veske.exe"):
-            shutil.copy(os.path.join(BIN, prog), os.path.join(cls.shop_dir, prog))
-            os.chmod(os.path.join(cls.shop_dir, prog), 0o755)
-        cls.web = apache.Apache(cgi_root, htdocs).start()
+        cls.web = cls.site.start().web
 
     @classmethod
     def tearDownClass(cls):
-        cls.web.stop()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+        cls.site.stop()
 
     def post(self, action, fields):
         url = urllib.parse.urlsplit(action.decode())
@@ -125,17 +114,11 @@ class DemoBasketInABrowser(unittest.TestCase):
     def setUp(self):
         if not browser.available():
             self.skipTest("chromium is not installed (Debian package chromium)")
-        import make_demo
-        self.tmp = tempfile.mkdtemp(prefix="velnora-demo-basket-")
-        port = apache.free_port()
-        make_demo.make_demo(self.tmp, BIN, port)
-        self.web = apache.Apache(os.path.join(self.tmp, "cgi-bin"),
-                                 os.path.join(self.tmp, "htdocs"), port=port).start()
-        self.shop = "http://127.0.0.1:%d/cgi-bin/%s/vesk.exe" % (port, make_demo.SHOP_DIR)
+        self.demo = web_shop.DemoSite("velnora-demo-basket-")
+        self.shop = self.demo.shop_url
 
     def tearDown(self):
-        self.web.stop()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        self.demo.stop()
 
     def click(self, b, selector):
         """clicks an element that posts a form and waits for the next page."""
