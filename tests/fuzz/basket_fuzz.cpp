@@ -22,8 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,21 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char kCommands[] = {'0', '3', '4', '5', '6', '8', '9'};
   char command[] = {kCommands[in.ConsumeIntegralInRange<size_t>(0, sizeof kCommands - 1)], 0};
   std::string body = in.ConsumeRemainingBytesAsString();
-  const std::map<std::string, std::string> env = {
-      {"REQUEST_METHOD", "POST"},
-      {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
-      {"CONTENT_LENGTH", std::to_string(body.size())},
-  };
-  char program[] = "vesk.exe";
-  char* argv[] = {program, command, nullptr};
-  const size_t before = fuzzPageBytes();
-  const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
+  fuzzPostShop(command, body);
   removeNewBaskets();
-  if (!status) return 0;
-  // a request ends with status 0 and at least its header, or, when its form
-  // could not be read, with -1 and nothing written
-  const size_t written = fuzzPageBytes() - before;
-  if (*status == 0 ? written == 0 : (*status != -1 || written != 0))
-    std::abort();
   return 0;
 }
