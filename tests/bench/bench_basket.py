@@ -80,15 +80,8 @@ def main():
     tmp = tempfile.mkdtemp(prefix="velnora-bench-basket-")
     os.chmod(tmp, 0o755)
     try:
-        cgi_root = os.path.join(tmp, "cgi-bin")
-        shop_dir = os.path.join(cgi_root, "shop")
-        htdocs = os.path.join(tmp, "htdocs")
-        os.makedirs(shop_dir)
-        os.makedirs(htdocs)
+        cgi_root, shop_dir, htdocs = benchlib.shop_site(tmp, a.bin)
         catalogue(shop_dir, a.goods, a.lines)
-        for prog in ("vesk.exe", "veske.exe"):
-            shutil.copy(os.path.join(a.bin, prog), os.path.join(shop_dir, prog))
-        shutil.copy(benchlib.build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
         basket = cgirun.encode_form(dict(fklient=CLIENT))
         card = cgirun.encode_form(dict(ftowary=a.goods // 2, fklient=CLIENT, flasttow=20))
         requests = [

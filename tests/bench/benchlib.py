@@ -6,6 +6,8 @@ Interface:
     measure(port, requests, rounds) -> {name: [seconds per request]}
     print_table(times, names)
     peak_rss_kb(where, argv, cwd, env, stdin) -> peak resident memory of one run
+    shop_site(tmp, bin_dir) -> (cgi_root, shop_dir, htdocs): both editions and
+        the do-nothing program in tmp/cgi-bin/shop, an empty tmp/htdocs
 
 Contract: every request goes over its own kept-alive connection to
 127.0.0.1:port; ten warm-up requests each, then `rounds` rounds that take
@@ -18,6 +20,7 @@ the mean per request and each one's ratio to the request named "nothing".
 import collections
 import http.client
 import os
+import shutil
 import statistics
 import subprocess
 import time
@@ -111,3 +114,17 @@ def peak_rss_kb(where, argv, cwd, env, stdin=b""):
     out = subprocess.run([exe] + list(argv), cwd=cwd, env=env, input=stdin,
                          capture_output=True, check=True)
     return int(out.stdout.split()[-1])
+
+
+def shop_site(tmp, bin_dir):
+    """shop_site - a cgi directory with both editions and nothing.exe, and the
+    static pages directory, under tmp; returns (cgi_root, shop_dir, htdocs)."""
+    cgi_root = os.path.join(tmp, "cgi-bin")
+    shop_dir = os.path.join(cgi_root, "shop")
+    htdocs = os.path.join(tmp, "htdocs")
+    os.makedirs(shop_dir)
+    os.makedirs(htdocs)
+    for prog in ("vesk.exe", "veske.exe"):
+        shutil.copy(os.path.join(bin_dir, prog), os.path.join(shop_dir, prog))
+    shutil.copy(build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
+    return cgi_root, shop_dir, htdocs
