@@ -20,7 +20,7 @@ import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
 from basket_texts import enc  # noqa: E402
-import web_shop  # noqa: E402
+import shopsite  # noqa: E402
 
 ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
 PL = bt.PL
@@ -30,7 +30,7 @@ PL = bt.PL
 class BasketOverHttp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.site = web_shop.ShopSite("velnora-http-basket-")
+        cls.site = shopsite.ShopSite("velnora-http-basket-")
         cls.shop_dir = cls.site.shop_dir
         goods = [dict(name="Sadzonka %d" % i, name2="Seedling %d" % i, pti_branza=2,
                       pti_price=1000 + 100 * i, pti_vat=2200, pti_rodzpl=b"04",
@@ -42,11 +42,11 @@ class BasketOverHttp(unittest.TestCase):
                       goods_header=header, look_fields=cs.look(FLAG=0x2 | 0x8 | 0x20))
         with open(os.path.join(cls.shop_dir, "baza", "lclient.dat"), "w") as f:
             f.write("100")
-        cls.web = cls.site.start().web
+        cls.web = cls.site.start()
 
     @classmethod
     def tearDownClass(cls):
-        cls.site.stop()
+        cls.site.close()
 
     def post(self, action, fields):
         url = urllib.parse.urlsplit(action.decode())
@@ -114,11 +114,11 @@ class DemoBasketInABrowser(unittest.TestCase):
     def setUp(self):
         if not browser.available():
             self.skipTest("chromium is not installed (Debian package chromium)")
-        self.demo = web_shop.DemoSite("velnora-demo-basket-")
+        self.demo = shopsite.DemoSite("velnora-demo-basket-")
         self.shop = self.demo.shop_url
 
     def tearDown(self):
-        self.demo.stop()
+        self.demo.close()
 
     def click(self, b, selector):
         """clicks an element that posts a form and waits for the next page."""

@@ -16,7 +16,7 @@ import apache  # noqa: E402
 import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
-import web_shop  # noqa: E402
+import shopsite  # noqa: E402
 
 ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
 
@@ -29,7 +29,7 @@ def b(text):
 class CatalogueOverHttp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.site = web_shop.ShopSite("velnora-http-cat-")
+        cls.site = shopsite.ShopSite("velnora-http-cat-")
         groups = [dict(name="Ogr\u00f3d", name2="Garden", pgi_order=2),
                   dict(name="Dom", name2="Home", pgi_order=1),
                   dict(name="Ro\u015bliny", name2="Plants", pgi_parent=2)]
@@ -40,11 +40,11 @@ class CatalogueOverHttp(unittest.TestCase):
                dict(pre_position=2, pre_linkkind=b"t", pre_towar=3, pre_gif="b.gif")]
         cs.write_shop(cls.site.shop_dir, groups=groups, goods=goods, ads=ads, ratio=1,
                       look_fields=cs.look(FLAG=0x2 | 0x8 | 0x20, KWANT=10, WRILE=1))
-        cls.web = cls.site.start().web
+        cls.web = cls.site.start()
 
     @classmethod
     def tearDownClass(cls):
-        cls.site.stop()
+        cls.site.close()
 
     def get(self, query):
         status, headers, body = self.web.get("/cgi-bin/shop/vesk.exe?" + query)
@@ -107,11 +107,11 @@ class DemoShopInABrowser(unittest.TestCase):
     def setUp(self):
         if not browser.available():
             self.skipTest("chromium is not installed (Debian package chromium)")
-        self.demo = web_shop.DemoSite("velnora-demo-browser-")
+        self.demo = shopsite.DemoSite("velnora-demo-browser-")
         self.shop = self.demo.shop_url
 
     def tearDown(self):
-        self.demo.stop()
+        self.demo.close()
 
     def choose_group(self, b, name):
         """checks the radio of the group named name and presses the enter button."""
