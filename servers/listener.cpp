@@ -41,17 +41,20 @@ bool tryBind(int sock, in_addr_t addr, int port) {
   return true;
 }
 
-// closeStdout - end the reply: the web server's pipe is closed, and descriptor
-// 1 is kept on /dev/null so no later socket or file can take its number
+// closeStdout - end the reply. The web server reads standard output and
+// standard error until both are closed, so the child lets go of both; they
+// stay open on /dev/null so no later socket or file takes their numbers.
 void closeStdout() {
   std::fflush(stdout);
+  std::fflush(stderr);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) {
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  } else {
-    close(STDOUT_FILENO);
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (null >= 0)
+      dup2(null, fd);
+    else
+      close(fd);
   }
+  if (null >= 0) close(null);
 }
 
 // acceptManager - wait for one connection; -1 on failure
@@ -93,7 +96,9 @@ void makeServer(int port) {
   listen(listener, kListenBacklog);
   sendMesg80(port);
   if (texts.traceLines) logLine(kBeforeCloseLine);
-  closeStdout();
+  // The reply ends when every holder of standard output has let go of it. The
+  // web server may end the program it started as soon as it sees that end, so
+  // the fork comes first and the parent only lets go by exiting.
   std::fflush(nullptr);
   pid_t child = fork();
   if (child < 0) {
@@ -102,6 +107,7 @@ void makeServer(int port) {
   }
   if (child > 0) std::exit(0);
 
+  closeStdout();
   if (texts.traceLines) logLine(kAfterCloseLine);
   std::signal(SIGALRM, SIG_DFL);
   alarm(kAcceptSeconds);

@@ -4,11 +4,13 @@
 // Interface:
 //   makeServer(port)       logs the date, binds a listening socket (the given
 //                          port, or the first free of 5001..9000), answers the
-//                          web server with sendMesg80, closes standard output
-//                          and forks; the parent ends with status 0, the child
-//                          waits up to 30 seconds for one connection, which
-//                          becomes sockClient. Raises through threadup_error
-//                          when no socket can be made or accept fails.
+//                          web server with sendMesg80 and forks; the parent
+//                          ends with status 0, the child lets go of standard
+//                          output (and of standard error, which the web server
+//                          also waits on), then waits up to 30 seconds for one
+//                          connection, which becomes sockClient. Raises through
+//                          threadup_error when no socket can be made or accept
+//                          fails.
 //   sendMesg80(port)       the HTTP reply on standard output: "PORT<n>" for a
 //                          port up to 8999, else "ERR ERR "
 //   bindPort(sock, addr, port)  the bind rule alone: the port bound, or
@@ -17,10 +19,13 @@
 // Contract: the reply's lines end with a single newline byte. The number 9000
 // marks failure: it is never announced, also when 9000 itself was bound; a
 // given port outside 1..65535 cannot be bound and counts as a failed bind. The
-// log is flushed before the fork, so no line is written twice. In the child,
-// no connection within kAcceptSeconds ends the process by the alarm signal's
-// default action; once connected the alarm is ignored, the listening socket
-// closed, and every wait on sockClient bounded by kIdleSeconds.
+// reply is complete once both processes have let go of standard output, so a
+// web server that ends the program it started when the reply ends cannot stop
+// the fork. The log is flushed before the fork, so no line is written twice.
+// In the child, no connection within kAcceptSeconds ends the process by the
+// alarm signal's default action; once connected the alarm is ignored, the
+// listening socket closed, and every wait on sockClient bounded by
+// kIdleSeconds.
 #pragma once
 
 #include <netinet/in.h>

@@ -27,6 +27,7 @@ as it stands.
 """
 
 import os
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -119,16 +120,20 @@ class Started:
                 found[who] = rest
         self._stderr.seek(0)
         self.stderr = self._stderr.read()
-        self._stderr.close()
-        for name in os.listdir(self._dir):
-            os.unlink(os.path.join(self._dir, name))
-        os.rmdir(self._dir)
+        self._cleanup()
         return found
 
     def kill(self):
+        """ends the subreaper if a test gave up on it; removes its files."""
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        self._cleanup()
+
+    def _cleanup(self):
+        if not self._stderr.closed:
+            self._stderr.close()
+        shutil.rmtree(self._dir, ignore_errors=True)
 
 
 def start_as_web_server(program, cwd, query="", subreaper=None):
