@@ -12,12 +12,14 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
+sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tools", "demo"))
 
 import apache  # noqa: E402
 from manager_peer import Link, announced_port, port_reply, request_http  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from servertree import (PASSWD_CREATED, PICTURE_DIRS, SETTINGS_FILES, TEXTS,  # noqa: E402
                         crypt_matches, first_free_port)
+import make_demo  # noqa: E402
 import settings  # noqa: E402
 
 NETNS_MARK = "VELNORA_SERVERS_APACHE_NETNS"
@@ -109,6 +111,28 @@ class ManagerLinkOverHttp(unittest.TestCase):
             status, _, body = self.web.get(UPDATE + name)
             self.assertNotEqual(status, 200, name)
             self.assertNotIn(PASSWORD, body)
+
+
+@unittest.skipUnless(apache.available(), "Apache (apache2-bin) is not installed")
+class DemoManagerLink(unittest.TestCase):
+    """The demo of the README's first command: the servers answer in its update/."""
+
+    def test_demo_settings_out(self):
+        tmp = tempfile.mkdtemp(prefix="velnora-demo-link-")
+        try:
+            port = apache.free_port()
+            cgi, _ = make_demo.make_demo(tmp, BIN, port)
+            with apache.Apache(os.path.join(tmp, "cgi-bin"), os.path.join(tmp, "htdocs"),
+                               port=port) as web:
+                raw = request_http(web.port, "/cgi-bin/%s/update/nph-veskgetop.exe"
+                                   % make_demo.SHOP_DIR)
+                with Link(announced_port(raw)) as link:
+                    self.assertEqual(link.handshake(b""), [0, 0])
+                    got = link.fetch_settings()
+            with open(os.path.join(cgi, "net.ini"), "rb") as f:
+                self.assertEqual(got[0], (14, f.read()))
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
