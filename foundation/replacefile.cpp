@@ -51,14 +51,14 @@ int openTemporary(const std::string& path, std::string& name) {
 
 }  // namespace
 
-// replaceFile - temporary file, sync, rename over path
+// replaceFile - temporary file, rename over path
 int replaceFile(const char* path, const char* data, std::size_t len, int mode) {
   if (path == nullptr || *path == '\0' || (data == nullptr && len > 0)) return -2;
   const mode_t bits = targetMode(path, mode);
   std::string temporary;
   int fd = openTemporary(path, temporary);
   if (fd < 0) return -2;
-  bool whole = ::fchmod(fd, bits) == 0 && writeAll(fd, data, len) && ::fsync(fd) == 0;
+  bool whole = ::fchmod(fd, bits) == 0 && writeAll(fd, data, len);
   if (::close(fd) != 0) whole = false;
   if (whole && std::rename(temporary.c_str(), path) == 0) return 0;
   ::unlink(temporary.c_str());

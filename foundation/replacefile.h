@@ -11,8 +11,8 @@
 //                                        umask for a new file
 //
 // Contract: the content goes to a temporary file in path's own directory
-// (a hidden name beginning with '.' and holding the process id), is synced,
-// and is then renamed over path in one step, so a concurrent reader sees the
+// (a hidden name beginning with '.' and holding the process id) and is then
+// renamed over path in one step, so a concurrent reader sees the
 // old file or the new one, never a mixture. A symbolic link at path is
 // replaced by a plain file, not followed. On every failure the temporary
 // file is removed and path is left as it was. Any other mode is set exactly

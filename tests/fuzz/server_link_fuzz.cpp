@@ -34,6 +34,7 @@
 #include "servers/veskgetop/veskgetop.h"
 #include "servers/veskop/veskop.h"
 #include "servers/veskpass/veskpass.h"
+#include "tests/fuzz/fuzz_peer.h"
 
 namespace fs = std::filesystem;
 
@@ -71,22 +72,32 @@ void layOut() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-// reset - the state every input starts from
-void reset() {
-  put("passwd", std::string(7, '\0'));
-  for (const char* name : {"../net.ini", "../vesk.ini", "veskup.ini", "../up.htx"})
-    put(name, "settings \x9c\xb6");
-  fs::remove("../down.htx");
-  fs::remove_all(root / "html");
-  fs::create_directories(root / "html" / "gifs");
+// reset - the state an input of this mode starts from; only what the
+// previous inputs may have changed is laid out again
+void reset(unsigned exchange) {
+  static bool first = true;
+  if (first || exchange == 3) put("passwd", std::string(7, '\0'));
+  if (first || exchange == 2) {
+    for (const char* name : {"../net.ini", "../vesk.ini", "veskup.ini", "../up.htx"})
+      put(name, "settings \x9c\xb6");
+    fs::remove("../down.htx");
+  }
+  if (first || exchange == 1) {
+    fs::remove_all(root / "html");
+    fs::create_directories(root / "html" / "gifs");
+  }
+  first = false;
   FILE* log = slog();
   if (log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
 }
 
+// exchangeOf - which exchange a mode runs: 0 none, 1 in, 2 out, 3 password
+unsigned exchangeOf(unsigned mode) { return mode < 4 ? mode : mode - 3; }
+
 // Run - one server's part on the connected socket; true when it closed sockClient
 bool Run(unsigned mode) {
   const bool shake = mode < 4;
-  const unsigned exchange = shake ? mode : mode - 3;
+  const unsigned exchange = exchangeOf(mode);
   try {
     if (shake) handshake();
     switch (exchange) {
@@ -117,21 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = (layOut(), true);
   (void)once;
   if (size < 1) return 0;
-  reset();
   const unsigned mode = data[0] % 7;
+  reset(exchangeOf(mode));
   const char* bytes = reinterpret_cast<const char*>(data + 1);
   size_t len = size - 1;
   if (len > kMaxInput) len = kMaxInput;
 
   int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-  size_t done = 0;
-  while (done < len) {
-    ssize_t n = ::send(fds[0], bytes + done, len - done, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::shutdown(fds[0], SHUT_WR);
+  if (!fuzzPeerSocket(bytes, len, fds)) return 0;
   sockClient = fds[1];
   const bool closed = Run(mode);
   sockClient = 0;
