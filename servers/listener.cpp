@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -120,4 +121,8 @@ void makeServer(int port) {
   std::signal(SIGALRM, SIG_IGN);
   close(listener);
   setIdleLimit(sockClient, kIdleSeconds);
+  // A chunk goes out as two sends (header, payload); without this the second
+  // waits for the manager's delayed acknowledgement of the first.
+  const int on = 1;
+  setsockopt(sockClient, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
