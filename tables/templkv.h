@@ -11,6 +11,7 @@
 //   addkvMaster(item)       adds under a new master ID; returns it
 //   addkvSlave(item)        adds under a new temporary ID; returns it
 //   updatekv(item, ID)      rewrites the live record with that ID, new stamp
+//   updatekvAt(item, ID, slot)  the same on a slot the caller located
 //   delkv(ID)               frees it; the slot, or locateID's negative code
 //   updateID(old, new)      renames a record (stamp kept); raises LastUsedID
 //   updateintkey(old, new, offset)  in every live record, the int32 at the
@@ -161,12 +162,17 @@ public:
     void updatekv(I* item, long ID) {
         int slot = locate(ID);
         if (!this->allokie() || slot < 0) return;
+        updatekvAt(item, static_cast<int32_t>(ID), slot);
+    }
+
+    // updatekvAt - updatekv on the slot a caller has already located for ID
+    void updatekvAt(I* item, int32_t ID, long slot) {
         H h;
         this->readheader(&h);
         if (!this->allokie()) return;
         item->stamp = newstamp(h);
-        item->numid = slot;
-        item->ID = static_cast<int32_t>(ID);
+        item->numid = static_cast<int32_t>(slot);
+        item->ID = ID;
         this->write(item, slot);
     }
 

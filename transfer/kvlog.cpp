@@ -1,0 +1,14 @@
+// kvlog.cpp - flushed trace pieces (see kvlog.h).
+#include "transfer/kvlog.h"
+
+#include <cstdarg>
+
+// kvLog - vfprintf, then fflush; nothing on a null stream
+void kvLog(FILE* f, const char* format, ...) {
+  if (f == nullptr) return;
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(f, format, ap);
+  va_end(ap);
+  std::fflush(f);
+}
