@@ -6,10 +6,11 @@
 // connection, then the order key registry). Each input starts from the same
 // small files in a scratch tree (update/ as the working directory beside
 // zamowienia/); the rest of the input is what the peer sends, written to one
-// end of a socketpair and closed for writing, while a thread drains what the
-// slave answers. Raised texts are expected; afterwards every file must still
-// read whole (its own key table builds) and hold as many slots as its header
-// counts. Any read past a block, leak or undefined behaviour is a finding.
+// end of a socketpair and closed for writing; the slave's answers are left
+// unread (a send that finds the buffer full fails at once). Raised texts are
+// expected; afterwards every file must still read whole (its own key table
+// builds) and hold as many slots as its header counts. Any read past a block, leak or undefined behaviour is a finding.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,10 +23,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/clock.h"
+#include "tests/fuzz/fuzz_socket.h"
 #include "transfer/kvmanagers.h"
 #include "transfer/templkvman.h"
 #include "transfer/zambrigge.h"
@@ -56,6 +57,9 @@ void Lay(const char* path, int32_t id, const std::vector<std::vector<int32_t>>& 
     if constexpr (requires { r.pei_order; }) r.pei_order = recs[i][2];
     bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
   }
+  // A fresh file, not a truncated one: truncating a file just written makes
+  // some file systems write it out first, which would dominate each run.
+  std::remove(path);
   FILE* f = std::fopen(path, "wb");
   if (!f) std::abort();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -135,26 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZamReg.TakeOrderKeys(none, none);
   ZamReg.TakeLineKeys(none, none);
 
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-  const char* bytes = reinterpret_cast<const char*>(data + 1);
-  size_t done = 0;
-  while (done < len) {
-    ssize_t n = ::send(fds[0], bytes + done, len - done, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::shutdown(fds[0], SHUT_WR);
-  std::thread drain([fd = fds[0]] {
-    char buf[65536];
-    while (::recv(fd, buf, sizeof buf, 0) > 0) {
-    }
-  });
-  Slave(mode, static_cast<unsigned>(fds[1]));
-  ::shutdown(fds[1], SHUT_RDWR);
-  drain.join();
-  ::close(fds[0]);
-  ::close(fds[1]);
+  PeerBytes link(reinterpret_cast<const char*>(data + 1), len);
+  if (!link.ok()) return 0;
+  // Nobody reads the slave's answers: once they fill the socket buffer, a
+  // send fails at once (the run then ends with the send error) instead of
+  // waiting for a reader. Receives never wait: all input is there, then EOF.
+  fcntl(link.mine(), F_SETFL, fcntl(link.mine(), F_GETFL) | O_NONBLOCK);
+  Slave(mode, static_cast<unsigned>(link.mine()));
 
   Whole<ClubMan, happyklitem>(kClubFile);
   Whole<TtemplKVZamowienieMan, zamowienieitem>(kOrders);
