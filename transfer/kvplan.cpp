@@ -31,8 +31,9 @@ void Classify(const KVTable& only, int32_t S, KVTable& below, KVTable& above, co
       above += e;
       text = texts.above;
     }
-    kvLog(log, text, e.K, e.V);
+    kvLogEntry(log, text, e.K, e.V);
   }
+  kvFlush(log);
 }
 
 }  // namespace
@@ -71,15 +72,16 @@ KVPlan PlanKVSync(const KVTable& own, const KVTable& peer, int32_t S, FILE* log)
     const int32_t his = peerpair[k].V;
     if (his < mine.V) {
       plan.up += mine;
-      kvLog(log, "ID %4d  Val %4d UP-> %4d\n", mine.K, mine.V, his);
+      kvLogEntry(log, "ID %4d  Val %4d UP-> %4d\n", mine.K, mine.V, his);
     } else if (mine.V < his) {
       plan.fetch += mine;
-      kvLog(log, "ID %4d  Val %4d UP<- %4d\n", mine.K, mine.V, his);
+      kvLogEntry(log, "ID %4d  Val %4d UP<- %4d\n", mine.K, mine.V, his);
     } else {
-      kvLog(log, "ID %4d  Val %4d  ==  %4d\n", mine.K, mine.V, his);
+      kvLogEntry(log, "ID %4d  Val %4d  ==  %4d\n", mine.K, mine.V, his);
     }
   }
 
+  kvFlush(log);
   kvLog(log, "Gen from onlyme (sID = %4d):\n", S);
   Classify(onlyme, S, plan.owndel, plan.ins, kOnlyMe, log);
   kvLog(log, "Gen from onlyhe (sID = %4d):\n", S);

@@ -14,8 +14,9 @@ namespace {
 
 // TraceTable - "<title> %d\n" and one "K%5d V%5d\n" per entry
 void TraceTable(FILE* log, const char* title, const KVTable& t) {
-  kvLog(log, "%s %d\n", title, t.Numitem());
-  for (int i = 0; i < t.Numitem(); ++i) kvLog(log, "K%5d V%5d\n", t[i].K, t[i].V);
+  kvLogEntry(log, "%s %d\n", title, t.Numitem());
+  for (int i = 0; i < t.Numitem(); ++i) kvLogEntry(log, "K%5d V%5d\n", t[i].K, t[i].V);
+  kvFlush(log);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 //                   accept one connection (within 60 seconds)
 //   --connect PORT  connect to 127.0.0.1:PORT
 //   --now SECONDS   a standing clock at that time (stamps, proxy value)
-// Prints "OK <seconds the exchange took>" and exits 0; prints "ERR " and the
+// Prints "OK <seconds the exchange took> <peak resident KiB>" and exits 0; prints "ERR " and the
 // raised text and exits 3 when the run raises; exits 2 on bad usage or when
 // no connection could be made. Club files are opened as the servers open
 // their working copy (TemplKVManager, no lock file).
@@ -141,6 +141,18 @@ void Raw(bool send, long n, unsigned sock) {
   }
 }
 
+// PeakKiB - the process's peak resident size (VmHWM), 0 when unknown
+long PeakKiB() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
+  std::fclose(f);
+  return kib;
+}
+
 // Run - the mode named by the first argument; false on bad usage
 bool Run(const Options& o, unsigned sock) {
   const std::vector<std::string>& a = o.args;
@@ -190,7 +202,7 @@ int main(int argc, char** argv) {
       status = 2;
     } else {
       std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      std::printf("OK %.6f\n", took.count());
+      std::printf("OK %.6f %ld\n", took.count(), PeakKiB());
     }
   } catch (const char* text) {
     std::printf("ERR %s\n", text);
