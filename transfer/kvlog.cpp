@@ -1,4 +1,4 @@
-// kvlog.cpp - flushed trace pieces (see kvlog.h).
+// kvlog.cpp - trace pieces and list lines (see kvlog.h).
 #include "transfer/kvlog.h"
 
 #include <cstdarg>

@@ -116,7 +116,7 @@ TEST_F(Registry, HooksReplaceThePairsAndTraceOnTheSlaveSideOnly) {
 }
 
 TEST_F(Registry, FilesThatCannotBeOpenedAreLeftAndTheTraceWritten) {
-  Bytes wrong = KeyedFile(80, {{-1, 10}}, 0);  // an order-line file where the orders belong
+  Bytes wrong = KeyedFile(80, {{-1, 10, 0}}, 0);  // an order-line file where the orders belong
   tablebytes::writeFile(orders, wrong);
   ASSERT_EQ(mkdir(lines.c_str(), 0755), 0);  // a directory where the lines belong
   reg.TakeOrderKeys(Keys({-1}), Keys({40}));
