@@ -38,6 +38,7 @@ void Classify(const KVTable& only, int32_t S, KVTable& below, KVTable& above, co
 
 }  // namespace
 
+// KVPlan - six empty lists, sized for a whole file's keys
 KVPlan::KVPlan()
     : del(kInitial, kStep),
       up(kInitial, kStep),

@@ -21,6 +21,7 @@ VKVManager::VKVManager()
       owntab(kFileInitial, kFileStep),
       sock(-1) {}
 
+// ~VKVManager - nothing beyond the tables
 VKVManager::~VKVManager() = default;
 
 // EmptyTables - count 0 in all four tables, storage kept
