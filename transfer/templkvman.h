@@ -21,10 +21,14 @@
 // Contract:
 // - CreateKVT reads every slot; a slot that cannot be read, or a file that is
 //   not open, gives -1 and an empty table (the engine then stops the run).
-// - While a run lasts, the slot of each key comes from the table CreateKVT
-//   read, checked by reading that slot before it is used (a slot changed
-//   behind the run's back is looked up afresh with locateID), so a run does
-//   not rescan the file for every record it moves.
+// - While a run lasts, the manager remembers what CreateKVT read: the slot
+//   of every key and the slots not live, kept up to date by its own
+//   operations. A remembered slot is read and checked before it is used;
+//   a slot found changed behind the run's back (or duplicate IDs in the
+//   file) makes it fall back to the file's own scans (locateID, addkvMaster)
+//   for the rest of the run. So a run does not rescan the file for every
+//   record it moves, and the file comes out byte for byte as the scans
+//   would leave it.
 // - The header is rewritten from its current bytes: only SlaveVal changes,
 //   so records another process appended meanwhile keep their count.
 // - A key already held is not added a second time by InsRec: the record
@@ -38,7 +42,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
-#include <unordered_map>
+#include <map>
+#include <set>
 
 #include "foundation/clock.h"
 #include "tables/model.h"
@@ -59,20 +64,25 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
   // CreateKVT - every live {ID, stamp}, from the last slot down, then sorted
   int CreateKVT() override {
     this->owntab.ClearFrom(0);
-    slots_.clear();
+    Forget();
     if (!this->isopen()) return -1;
+    bool unique = true;
     I rec;
     for (long k = this->numitems() - 1; k >= 0; --k) {
       this->read(&rec, k);
       if (!this->allokie()) {
         this->owntab.ClearFrom(0);
-        slots_.clear();
+        Forget();
         return -1;
       }
-      if (rec.numid != k) continue;
+      if (rec.numid != k) {
+        free_.insert(k);
+        continue;
+      }
       this->owntab += KVStruct{rec.ID, rec.stamp};
-      slots_.try_emplace(rec.ID, k);  // the highest slot, as locateID finds it
+      unique = slots_.try_emplace(rec.ID, k).second && unique;  // the highest slot, as locateID finds it
     }
+    known_ = unique;
     SortKVTable(this->owntab);
     return 0;
   }
@@ -113,25 +123,38 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
 
   // InsRec - a blank record under id, unless a live record holds id already
   void InsRec(int id) override {
-    if (slotOf(id) >= 0) return;
+    const long held = slotOf(id);
+    if (held >= 0) return;
+    if (held != -2) kvRunError();
     I blank;
     std::memset(static_cast<void*>(&blank), 0, sizeof blank);
-    const int got = id >= 0 ? this->addkvMaster(&blank) : this->addkvSlave(&blank);
-    if (!this->allokie()) kvRunError();
-    if (got != id) {
-      this->updateID(got, id);
-      if (!this->allokie()) kvRunError();
+    const long spare = id >= 0 ? LowestFree() : -1;
+    int got;
+    if (spare >= 0) {
+      got = this->addkvMasterAt(&blank, spare, MinMaster());
+    } else {
+      got = id >= 0 ? this->addkvMaster(&blank) : this->addkvSlave(&blank);
     }
-    slots_[id] = blank.numid;
+    if (!this->allokie()) kvRunError();
+    const long slot = blank.numid;
+    // The record just added is the only one with the ID it got.
+    if (got != id) this->updateIDAt(slot, id);
+    if (!this->allokie()) kvRunError();
+    if (known_) {
+      slots_[id] = slot;
+      free_.erase(slot);
+    }
   }
 
   // DelRec - free the live record with id; none: nothing
   void DelRec(int id) override {
     const long slot = slotOf(id);
-    if (slot < 0) return;
+    if (slot == -2) return;
+    if (slot < 0) kvRunError();
     this->del(slot);
     if (!this->allokie()) kvRunError();
     slots_.erase(id);
+    if (known_) free_.insert(slot);
   }
 
   // GetRec - the live record with id into r: 0, -1 read failure, -2 none
@@ -148,7 +171,8 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
   // UpdateRec - r over the live record with id, under its slot, ID and a fresh stamp
   void UpdateRec(const I& r, int id) override {
     const long slot = slotOf(id);
-    if (slot < 0) return;
+    if (slot == -2) return;
+    if (slot < 0) kvRunError();
     I copy = r;
     this->updatekvAt(&copy, id, slot);
     if (!this->allokie()) kvRunError();
@@ -168,7 +192,8 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
 
  private:
   // slotOf - the slot of the live record with id; -1 read failure, -2 none.
-  // A remembered slot is used when it still holds that record; anything
+  // A remembered slot is used when it still holds that record; while the
+  // run knows the whole file, a key it does not know is not there; anything
   // else is looked up in the file.
   long slotOf(int id) {
     auto at = slots_.find(id);
@@ -176,11 +201,41 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
       I rec;
       this->read(&rec, at->second);
       if (this->allokie() && rec.numid == at->second && rec.ID == id) return at->second;
-      slots_.erase(at);
+      Forget();  // changed behind the run's back: trust the file alone from now on
+    } else if (known_) {
+      return -2;
     }
-    const int slot = this->locateID(id);
-    if (slot >= 0) slots_[id] = slot;
-    return slot;
+    return this->locateID(id);
+  }
+
+  // LowestFree - the lowest slot not live, when the run knows it for sure; else -1
+  long LowestFree() {
+    if (!known_) return -1;
+    const long slot = free_.empty() ? this->numitems() : *free_.begin();
+    if (slot >= this->numitems()) return slot;
+    I rec;
+    this->read(&rec, slot);
+    if (!this->allokie()) kvRunError();
+    if (rec.numid != slot) return slot;
+    Forget();
+    return -1;
+  }
+
+  // MinMaster - what scanminIDMaster gives: LastUsedID, or the largest live ID + 1 when that is not below it
+  int MinMaster() {
+    H h;
+    this->readheader(&h);
+    if (!this->allokie()) kvRunError();
+    long long r = h.LastUsedID;
+    if (!slots_.empty() && slots_.rbegin()->first >= r) r = static_cast<long long>(slots_.rbegin()->first) + 1;
+    return clamp32(r);
+  }
+
+  // Forget - stop relying on what the run remembers of the file
+  void Forget() {
+    slots_.clear();
+    free_.clear();
+    known_ = false;
   }
 
   // clamp32 - v held inside the int32 range
@@ -190,5 +245,7 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
     return static_cast<int32_t>(v);
   }
 
-  std::unordered_map<int32_t, long> slots_;  // key -> slot, as the run knows it
+  std::map<int32_t, long> slots_;  // key -> slot of each live record, as the run knows it
+  std::set<long> free_;            // slots not live, as the run knows them
+  bool known_ = false;             // slots_ and free_ describe the whole file
 };

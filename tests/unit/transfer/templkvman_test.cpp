@@ -199,6 +199,64 @@ TEST_F(Managers, GetRecAndUpdateRecFollowARecordRenamedBehindTheRun) {
   EXPECT_EQ(le32(b, slotAt(1)), -10000);
 }
 
+// Apply - inserts (key) and deletions (~key) in order; after CreateKVT when remembered
+Bytes Apply(const std::string& path, const Bytes& start, const std::vector<std::pair<char, int>>& steps,
+            bool remembered) {
+  tablebytes::writeFile(path, start);
+  {
+    Club m(path.c_str());
+    if (remembered) {
+      EXPECT_EQ(m.CreateKVT(), 0);
+    }
+    for (const auto& [op, key] : steps) {
+      if (op == 'i')
+        m.InsRec(key);
+      else
+        m.DelRec(key);
+    }
+  }
+  return readFile(path);
+}
+
+TEST_F(Managers, RememberedSlotsLeaveTheFileAsTheScansWould) {
+  const Member gap{-1, 0, 0, ""};
+  struct Case {
+    const char* name;
+    Bytes start;
+    std::vector<std::pair<char, int>> steps;
+  } cases[] = {
+      {"new file, keys out of order", clubFile({}, 0, 0), {{'i', 2}, {'i', 5}, {'i', 3}, {'i', 1}, {'i', 0}}},
+      {"freed slots, temporary keys, LastUsedID above every ID",
+       clubFile({{0, 1, 10, "a"}, gap, {0, -2, 20, "b"}, {0, 7, 30, "c"}, gap}, 0, 12),
+       {{'d', 1}, {'i', 9}, {'i', 4}, {'i', -5}, {'i', 13}, {'d', 7}, {'i', 8}}},
+      {"a live ID above LastUsedID", clubFile({{0, 10, 10, "a"}, gap}, 0, 3), {{'i', 5}, {'i', 11}}},
+      {"a key held already, a key deleted twice", clubFile({{0, 3, 10, "a"}, {0, 4, 10, "b"}}, 0, 4),
+       {{'i', 4}, {'d', 3}, {'d', 3}, {'i', 6}, {'i', 3}}},
+  };
+  for (const Case& c : cases) {
+    Bytes scanned = Apply(path, c.start, c.steps, false);
+    EXPECT_EQ(Apply(path, c.start, c.steps, true), scanned) << c.name;
+  }
+}
+
+TEST_F(Managers, ASlotTakenBehindTheRunIsNotWrittenOver) {
+  tablebytes::writeFile(path, clubFile({{0, 1, 10, "a"}, {-1, 0, 0, ""}, {0, 3, 10, "c"}}, 0, 3));
+  Club m(path.c_str());
+  ASSERT_EQ(m.CreateKVT(), 0);
+  // The free slot 1 is filled by the keyed file's own add, not by the run.
+  happyklitem r;
+  std::memset(&r, 0, sizeof r);
+  std::strcpy(r.phi_login, "inny");
+  EXPECT_EQ(m.addkvSlave(&r), -1);
+  EXPECT_EQ(r.numid, 1);
+  m.InsRec(9);
+  happyklitem got;
+  ASSERT_EQ(m.GetRec(got, 9), 0);
+  EXPECT_EQ(got.numid, 3);
+  ASSERT_EQ(m.GetRec(got, -1), 0);
+  EXPECT_STREQ(got.phi_login, "inny");
+}
+
 TEST_F(Managers, ProxyValueIsAboveEveryStamp) {
   struct Case {
     int32_t top;
