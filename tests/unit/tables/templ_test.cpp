@@ -27,7 +27,6 @@ using tablebytes::Bytes;
 using tablebytes::le32;
 using tablebytes::readFile;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 constexpr std::size_t kGrpHdr = 20, kGrpRec = 300, kGoodsHdr = 3200, kGoodsRec = 2372;
 
@@ -98,7 +97,7 @@ void expectFree(const Bytes& f, long i) {
 
 class TableFile : public ::testing::Test {
 protected:
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("dafault.dag");
 };
 

@@ -30,8 +30,6 @@ using tablebytes::Bytes;
 using tablebytes::le32;
 using tablebytes::readFile;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
 
 constexpr std::size_t kHdr = 16, kLine = 32, kOrder = 1696, kClub = 416;
 constexpr int32_t kNow = 1700000000;
@@ -79,7 +77,7 @@ std::size_t lineAt(int slot) { return kHdr + static_cast<std::size_t>(slot) * kL
 
 class KeyedFile : public ::testing::Test {
 protected:
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("elem.zam");
     FakeClock clock;
     ScopedClock useClock{clock};
@@ -391,7 +389,7 @@ TEST_F(KeyedFile, NotOpenTableReportsEveryOperation) {
 
 class LockedTables : public ::testing::Test {
 protected:
-    TempDir dir;
+    ScratchDir dir;
     WorkDir cwd{dir.path()};
     FakeClock clock;
     ScopedClock useClock{clock};
