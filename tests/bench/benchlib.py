@@ -2,6 +2,9 @@
 
 Interface:
     build_nothing(where) -> path of a do-nothing CGI program compiled in where
+    build_peak(where) -> path of a launcher: `peak PROGRAM ARGS...` runs the
+        program (standard input passed on, output discarded) and prints its
+        peak resident memory in KiB on standard error
     Request(name, method, path, body, expect)
     measure(port, requests, rounds) -> {name: [seconds per request]}
     print_table(times, names)
@@ -26,19 +29,56 @@ NOTHING_C = r"""
 int main(void) { fputs("Content-type: text/html\n\n", stdout); return 0; }
 """
 
+# A process's peak resident set includes the memory of the process it was
+# forked from, so a program forked straight from this (large) interpreter
+# would report the interpreter's size: a small C launcher forks it instead.
+PEAK_C = r"""
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char **argv) {
+    if (argc < 2) return 2;
+    pid_t pid = fork();
+    if (pid < 0) return 2;
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(argv[1], argv + 1);
+        _exit(127);
+    }
+    int status;
+    struct rusage ru;
+    if (wait4(pid, &status, 0, &ru) != pid) return 2;
+    fprintf(stderr, "%ld\n", ru.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+"""
+
 Request = collections.namedtuple("Request", "name method path body expect")
 
 WARM_UP = 10
 
 
-def build_nothing(where):
-    """build_nothing - compile the do-nothing CGI program; returns its path."""
-    src = os.path.join(where, "nothing.c")
-    exe = os.path.join(where, "nothing.exe")
+def _compile(where, name, source):
+    """_compile - a C program from source, built in where; returns its path."""
+    src = os.path.join(where, name + ".c")
+    exe = os.path.join(where, name)
     with open(src, "w") as f:
-        f.write(NOTHING_C)
+        f.write(source)
     subprocess.run(["cc", "-O2", "-o", exe, src], check=True)
     return exe
+
+
+def build_nothing(where):
+    """build_nothing - compile the do-nothing CGI program; returns its path."""
+    return _compile(where, "nothing.exe", NOTHING_C)
+
+
+def build_peak(where):
+    """build_peak - compile the memory-measuring launcher; returns its path."""
+    return _compile(where, "peak", PEAK_C)
 
 
 def timed(conn, req):
