@@ -14,8 +14,9 @@
 //                                start up (forward) or down (backward)
 //   check_file_and_add(missing, firms, slot)  the goods' files missing from
 //                                the firm picture directory
-//   useGroupIndex()              keep the group lists in the index file beside
-//                                the table (towardb_index.h) for later objects
+//   useGroupIndex()              take group lists from the index file beside
+//                                the table (towardb_index.h) and keep it up;
+//                                the shop's goods lists do, nothing else needs to
 //
 // Contract: one group's list of slots is kept between calls and rebuilt when
 // another group is asked for or when this object has written to the table
@@ -39,7 +40,6 @@
 
 #include <string>
 #include <vector>
-
 
 #include "tables/firmdb.h"
 #include "tables/model.h"

@@ -25,18 +25,26 @@
 // its key equals the table's identity (device, inode, size, modification and
 // change times to the nanosecond) and slot count, its length is exactly what
 // its header says, and its checksums, group order and slot bounds hold;
-// anything else reads as no index. It is written only from a whole scan of
-// an unchanged table (the caller compares the identity before and after)
-// whose times lie kIndexSettleSeconds or more before the clock (foundation/
-// clock.h) read before that scan: a table changed again within the same
-// clock tick as the change the index saw would keep its times, but such a
-// change would come after the clock reading and so after the times of the
-// table the index was built from, and therefore shows in the change time.
+// anything else reads as no index, and the caller scans.
+//
+// A rewrite of the table within one tick of the file system's clock could
+// leave all of the key as it was. So an index is written only from a whole
+// scan of a table whose identity was the same before and after the scan, and
+// whose modification and change times lie kIndexSettleSeconds or more before
+// the clock (foundation/clock.h) read before the scan began. Any later change
+// of the table gets a change time at or after that reading, later than the
+// times in the key, so it cannot look like the state the index describes;
+// a change during the scan shows in the identity taken after it. (The change
+// time cannot be set by a program; the modification time can, so it is in
+// the key but not relied on alone.) After every change of the table, pages
+// therefore scan for up to kIndexSettleSeconds before an index is kept.
+//
 // Writing goes through a temporary file beside the index and one rename, so
-// readers see the old index or the new one, never a part; every failure
-// (a directory the process may not write, a full disk) leaves no index and
-// no temporary file, and the caller simply scans. All file access goes
-// through the table files in force (table_files.h).
+// readers see the old index or the new one, never a part of one; a replaced
+// table (a new file renamed over it) has a new inode and so a new key. Every
+// failure (a directory the process may not write, a full disk) leaves no
+// index and no temporary file, and the caller simply scans. All file access
+// goes through the table files in force (table_files.h).
 #pragma once
 
 #include <cstdint>

@@ -116,8 +116,10 @@ def print_table(times, names):
     """print_table - median and mean per request, and the ratio to "nothing"."""
     base_median = statistics.median(times["nothing"])
     base_mean = statistics.mean(times["nothing"])
-    print("%-8s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median", "x mean"))
+    width = max(8, *(len(n) for n in names))
+    print("%-*s %12s %12s %10s %10s" % (width, "page", "median ms", "mean ms", "x median",
+                                        "x mean"))
     for name in names:
         med, mean = statistics.median(times[name]), statistics.mean(times[name])
-        print("%-8s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
+        print("%-*s %12.3f %12.3f %10.2f %10.2f" % (width, name, med * 1000, mean * 1000,
                                                     med / base_median, mean / base_mean))
