@@ -236,8 +236,8 @@ TEST_F(Faults, OnlyATableThatChangedItsFileRewritesTheHeaderOnClose) {
     EXPECT_EQ(files.count(TableOp::Write), 3);
 }
 
-// The keyed file's operations when a read or the header read fails: their
-// failure values, and nothing written.
+// The keyed file's operations when a read, the header read or the size query
+// fails: their failure values, and nothing written.
 TEST_F(Faults, KeyedOperationsFailWithTheirValuesAndWriteNothing) {
     StandingClock clock(1700000000);
     ScopedClock useClock(clock);
@@ -276,6 +276,8 @@ TEST_F(Faults, KeyedOperationsFailWithTheirValuesAndWriteNothing) {
          [](Lines& k) { elemzamitem e{}; e.ID = 77; k.updatekv(&e, 2); return long{e.ID}; }, 77,
          TXT_TABLE_RDHDR_SHORT},
         {"updateID: a slot", slot1, [](Lines& k) { k.updateID(1, 9); return 0L; }, 0, TXT_TABLE_READ_SHORT},
+        {"updateintkey: the size query", fail(TableOp::Size),
+         [](Lines& k) { k.updateintkey(1, 9, 4); return 0L; }, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -280,15 +280,16 @@ TEST_F(GroupIndex, AnIndexContradictedByTheTableIsRemoved) {
 }
 
 // Where the index cannot be written (no temporary file, no rename, a failed
-// write), the lists are scanned and no file is left behind.
+// write) or the table's identity cannot be told, the lists are scanned and
+// no file is left behind.
 TEST_F(GroupIndex, ADirectoryThatCannotBeWrittenMeansScansAndNoStrayFiles) {
-    for (TableOp op : {TableOp::CreateTemp, TableOp::Write, TableOp::Rename}) {
+    for (TableOp op : {TableOp::CreateTemp, TableOp::Write, TableOp::Rename, TableOp::Identity}) {
         FaultyTableFiles files;
         files.failWhen = [op](TableOp o, long long) { return o == op; };
         ScopedTableFiles use(files);
         expectListsAsScanned();
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"dafault.dat"}) << static_cast<int>(op);
-        if (op != TableOp::CreateTemp) {
+        if (op == TableOp::Write || op == TableOp::Rename) {
             EXPECT_GT(files.count(TableOp::CreateTemp), 0);
         }
     }
