@@ -2,7 +2,7 @@
 // header, and what the file holds afterwards.
 //
 // Files are built and checked from the documented offsets with TableBytes
-// (tests/unit/foundation/table_bytes.h), never through the record structs.
+// (tests/support/table_bytes.h), never through the record structs.
 // Most cases use the group table (id 20: header 20 bytes, count at 4, record
 // 300 bytes, name at 4); the goods table (id 10: header 3200 bytes, count at
 // 12, record 2372 bytes) checks the header words that only it has.

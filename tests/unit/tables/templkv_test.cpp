@@ -2,7 +2,7 @@
 // update and rename operations, and the lock files of the order tables.
 //
 // Files are built and checked from the documented offsets with TableBytes
-// (tests/unit/foundation/table_bytes.h): keyed header 16 bytes (id 0, count
+// (tests/support/table_bytes.h): keyed header 16 bytes (id 0, count
 // 4, SlaveVal 8, LastUsedID 12); order lines 32 bytes and orders 1696 bytes
 // with ID at 4 and stamp at 8; club members 416 bytes with stamp at 4 and ID
 // at 8. The clock is a fake one, so stamps are known exactly and lock waits
