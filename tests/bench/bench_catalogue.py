@@ -115,7 +115,9 @@ def main():
                     flasttow=n // a.groups // 2, fklient=1)
         peak = benchlib.build_peak(tmp)
         indexed = peak_kib(peak, program, shop_dir, "2", form)
-        os.remove(os.path.join(shop_dir, "baza", "dafault.dat.idx"))
+        index = os.path.join(shop_dir, "baza", "dafault.dat.idx")
+        if os.path.exists(index):  # a build from before the index has none
+            os.remove(index)
         scanned = peak_kib(peak, program, shop_dir, "2", form)
         nothing = peak_kib(peak, os.path.join(cgi_root, "nothing", "nothing.exe"), tmp)
         print("peak memory, list page of %d goods: %.1f MB with the index, %.1f MB scanning "
