@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/clock.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/keyed_bytes.h"
 #include "tests/unit/transfer/socket_fixture.h"
 #include "transfer/chunk.h"
@@ -30,8 +31,7 @@ namespace {
 using tablebytes::Bytes;
 using tablebytes::le32;
 using tablebytes::readFile;
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
+using TempDir = ScratchDir;
 
 constexpr int32_t kNow = 9000;
 using ClubMan = TemplKVManager<happyklhdr, happyklitem, 30>;

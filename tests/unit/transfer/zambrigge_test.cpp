@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/support/keyed_bytes.h"
 
 namespace {
@@ -21,8 +22,7 @@ using tablebytes::Bytes;
 using tablebytes::le32;
 using tablebytes::readFile;
 using tablebytes::KeyedRec;
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
+using TempDir = ScratchDir;
 
 // Lines - order-line slots {ID, stamp, order reference}
 std::vector<KeyedRec> Lines(const std::vector<std::vector<int32_t>>& recs) {
