@@ -1,6 +1,8 @@
 """The search through Debian's Apache on 127.0.0.1, once, as a visitor walks
 it: the start page's search form, the result page, a result's card and into
-the basket, and back on the same result page."""
+the basket, and back on the same result page. Then the demo shop in headless
+Chromium: its start page's search, the promotions box with four picture
+buttons and a promotion list, with screenshots kept under tests/artifacts/."""
 
 import os
 import re
@@ -14,11 +16,15 @@ import urllib.parse
 SRC = os.environ["VELNORA_SRC"]
 sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
 
+sys.path.insert(0, os.path.join(SRC, "tools", "demo"))
+
 import apache  # noqa: E402
+import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
 
 BIN = os.environ["VELNORA_BIN"]
+ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
 
 START_PAGE = (b'<html><head><meta http-equiv="Content-Type" content="text/html; '
               b'charset=iso-8859-2"></head><body>\n'
@@ -108,6 +114,52 @@ class SearchOverHttp(unittest.TestCase):
         self.assertEqual([int(s) for s in re.findall(rb"NAME=ftowary VALUE=(\d+)", page)],
                          [7, 9, 11])
         self.assertIn(b("Zobacz poprzednie towary"), page)
+
+
+@unittest.skipUnless(apache.available(), "Apache with mod_cgi is not installed")
+class DemoSearchInABrowser(unittest.TestCase):
+    def setUp(self):
+        if not browser.available():
+            self.skipTest("chromium is not installed (Debian package chromium)")
+        import make_demo
+        self.tmp = tempfile.mkdtemp(prefix="velnora-demo-search-")
+        self.port = apache.free_port()
+        make_demo.make_demo(self.tmp, BIN, self.port)
+        self.web = apache.Apache(os.path.join(self.tmp, "cgi-bin"),
+                                 os.path.join(self.tmp, "htdocs"), port=self.port).start()
+
+    def tearDown(self):
+        self.web.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def test_start_page_search_and_a_promotion_list(self):
+        with browser.Browser() as b:
+            b.navigate("http://127.0.0.1:%d/velnora/index.html" % self.port)
+            b.evaluate("document.querySelector('input[name=fsearch]').value='kryminał nr 1';"
+                       "document.querySelector('input[name=fstype][value=\"1\"]').checked=true;"
+                       "true")
+            b.submit("document.forms[0]", "Szukaj")
+            text = b.evaluate("document.body.innerText")
+            self.assertIn("Wynik wyszukiwania:", text)
+            rows = b.evaluate("Array.from(document.querySelectorAll('input[name=ftowary]'))"
+                              ".map(function(r){return r.parentNode.textContent.trim();})")
+            self.assertEqual(rows, ["Kryminał nr 1", "Kryminał nr 10",
+                                    "Kryminał nr 11", "Kryminał nr 12"])
+            shot = b.screenshot(os.path.join(ARTIFACTS, "search_results.png"))
+            with open(shot, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+            # the top page's promotions box: one picture button per type
+            b.navigate("http://127.0.0.1:%d/cgi-bin/velnora/vesk.exe?1" % self.port)
+            buttons = b.evaluate("Array.from(document.querySelectorAll('input[type=image]"
+                                 "[src*=promocje]')).map(function(i){return i.form.action"
+                                 ".slice(-1);})")
+            self.assertEqual(buttons, ["M", "N", "T", "W"])
+            b.evaluate("document.querySelector('form[action$=\"?N\"]').submit(); true")
+            b.wait_event("Page.loadEventFired")
+            rows = b.evaluate("Array.from(document.querySelectorAll('input[name=ftowary]'))"
+                              ".map(function(r){return r.parentNode.textContent.trim();})")
+            self.assertEqual(rows, ["Ścieżki w górach", "Kuchnia źródeł"])
+            b.screenshot(os.path.join(ARTIFACTS, "promotion_list.png"))
 
 
 if __name__ == "__main__":
