@@ -75,14 +75,6 @@ def peak_memory(program, cwd, body):
     return usage.ru_maxrss
 
 
-def install_nothing(tmp, cgi_root, shop_dir):
-    """the do-nothing program where this tree's server runs programs."""
-    if hasattr(benchlib, "install_nothing"):
-        return benchlib.install_nothing(tmp, cgi_root)
-    shutil.copy(benchlib.build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
-    return "/cgi-bin/shop/nothing.exe"
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--bin", default=os.path.join(SRC, "build", "bin"))
@@ -103,7 +95,7 @@ def main():
         goods_table(goods, a.goods)
         for prog in ("vesk.exe", "veske.exe"):
             shutil.copy(os.path.join(a.bin, prog), os.path.join(shop_dir, prog))
-        nothing = install_nothing(tmp, cgi_root, shop_dir)
+        nothing = benchlib.install_nothing(tmp, cgi_root)
         form = dict(fsearch="numer %d" % (a.goods - 1), fstype=2, fgroup=0, fklient=1)
         body = cgirun.encode_form(form)
 

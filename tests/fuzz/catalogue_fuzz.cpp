@@ -23,8 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,22 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     command = command.substr(0, std::strlen(command.c_str()));  // an argument ends at a zero
   }
   std::string body = in.ConsumeRemainingBytesAsString();
-  const std::map<std::string, std::string> env = {
-      {"REQUEST_METHOD", "POST"},
-      {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
-      {"CONTENT_LENGTH", std::to_string(body.size())},
-  };
-  char program[] = "vesk.exe";
-  char* argv[] = {program, command.data(), nullptr};
-  const size_t before = fuzzPageBytes();
-  const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
-  if (!status) return 0;
+  fuzzPostShop(command.data(), body);
   removeNewBaskets();
-  // a request ends with status 0 and a page, with 1 and the error box of a
-  // visit that got no client, or, when its form could not be read, with -1
-  // and nothing written
-  const size_t written = fuzzPageBytes() - before;
-  if (*status == -1 ? written != 0 : ((*status != 0 && *status != 1) || written == 0))
-    std::abort();
   return 0;
 }

@@ -6,24 +6,20 @@ buttons and a promotion list, with screenshots kept under tests/artifacts/."""
 
 import os
 import re
-import shutil
 import struct
 import sys
-import tempfile
 import unittest
 import urllib.parse
 
 SRC = os.environ["VELNORA_SRC"]
 sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
 
-sys.path.insert(0, os.path.join(SRC, "tools", "demo"))
-
 import apache  # noqa: E402
 import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
+import shopsite  # noqa: E402
 
-BIN = os.environ["VELNORA_BIN"]
 ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
 
 START_PAGE = (b'<html><head><meta http-equiv="Content-Type" content="text/html; '
@@ -45,12 +41,8 @@ def b(text):
 class SearchOverHttp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="velnora-http-search-")
-        cgi_root = os.path.join(cls.tmp, "cgi-bin")
-        cls.shop_dir = os.path.join(cgi_root, "shop")
-        htdocs = os.path.join(cls.tmp, "htdocs")
-        os.makedirs(cls.shop_dir)
-        os.makedirs(htdocs)
+        cls.site = shopsite.ShopSite("velnora-http-search-")
+        cls.shop_dir = cls.site.shop_dir
         goods = []
         for i in range(14):
             goods.append(dict(name="Krzes\u0142o %d" % i, name2="Chair %d" % i, pti_branza=2,
@@ -61,17 +53,13 @@ class SearchOverHttp(unittest.TestCase):
                       look_fields=cs.look(FLAG=0x1 | 0x2 | 0x8, KWANT=3))
         with open(os.path.join(cls.shop_dir, "baza", "lclient.dat"), "w") as f:
             f.write("100")
-        with open(os.path.join(htdocs, "index.html"), "wb") as f:
+        with open(os.path.join(cls.site.htdocs, "index.html"), "wb") as f:
             f.write(START_PAGE)
-        for prog in ("vesk.exe", "veske.exe"):
-            shutil.copy(os.path.join(BIN, prog), os.path.join(cls.shop_dir, prog))
-            os.chmod(os.path.join(cls.shop_dir, prog), 0o755)
-        cls.web = apache.Apache(cgi_root, htdocs).start()
+        cls.web = cls.site.start()
 
     @classmethod
     def tearDownClass(cls):
-        cls.web.stop()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+        cls.site.close()
 
     def post(self, action, fields):
         url = urllib.parse.urlsplit(action.decode())
@@ -121,16 +109,11 @@ class DemoSearchInABrowser(unittest.TestCase):
     def setUp(self):
         if not browser.available():
             self.skipTest("chromium is not installed (Debian package chromium)")
-        import make_demo
-        self.tmp = tempfile.mkdtemp(prefix="velnora-demo-search-")
-        self.port = apache.free_port()
-        make_demo.make_demo(self.tmp, BIN, self.port)
-        self.web = apache.Apache(os.path.join(self.tmp, "cgi-bin"),
-                                 os.path.join(self.tmp, "htdocs"), port=self.port).start()
+        self.demo = shopsite.DemoSite("velnora-demo-search-")
+        self.port = self.demo.web.port
 
     def tearDown(self):
-        self.web.stop()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        self.demo.close()
 
     def test_start_page_search_and_a_promotion_list(self):
         with browser.Browser() as b:
