@@ -15,7 +15,6 @@
 // overflow, a read outside a record or a request that ends without its page
 // is a finding. Baskets that new visits made are removed after each input.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "tables/branzadb.h"
 #include "tables/firmdb.h"
@@ -154,19 +152,6 @@ void writeBasket(FuzzedDataProvider& in) {
   std::fclose(f);
 }
 
-// removeNewBaskets - every basket but client 12's, so new visits do not pile up.
-void removeNewBaskets() {
-  DIR* d = opendir("temp");
-  if (d == nullptr) return;
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != ".." && name != "12.tmp") names.push_back("temp/" + name);
-  }
-  closedir(d);
-  for (const std::string& n : names) std::remove(n.c_str());
-}
-
 // The commands a request may carry besides the banner words.
 constexpr char kLetters[] = {'1', '2', 's', 'x', 'h', 'i', 'M', 'N', 'T', 'W', 'm', 'n', 't', 'w'};
 
@@ -189,6 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string body = in.ConsumeRemainingBytesAsString();
   fuzzPostShop(command.data(), body);
-  removeNewBaskets();
+  fuzzRemoveBaskets("12.tmp");
   return 0;
 }

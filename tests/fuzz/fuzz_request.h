@@ -15,7 +15,12 @@
 //                         no client number) but wrote nothing, or with any
 //                         other status than -1 (form unreadable, nothing
 //                         written).
+//   fuzzRemoveBaskets(keep)
+//                         removes every file in "temp/" but keep, so the
+//                         baskets new visits make do not pile up.
 #pragma once
+
+#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "cgi/cgic.h"
 
@@ -89,4 +95,17 @@ inline void fuzzPostShop(char* command, std::string& body) {
   const size_t written = fuzzPageBytes() - before;
   const bool paged = *status == 0 || *status == 1;
   if (paged ? written == 0 : (*status != -1 || written != 0)) std::abort();
+}
+
+// fuzzRemoveBaskets - every basket of the working directory's "temp/" but keep.
+inline void fuzzRemoveBaskets(const std::string& keep) {
+  DIR* d = opendir("temp");
+  if (d == nullptr) std::abort();
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != ".." && name != keep) names.push_back("temp/" + name);
+  }
+  closedir(d);
+  for (const std::string& n : names) std::remove(n.c_str());
 }

@@ -9,7 +9,6 @@ import re
 import struct
 import sys
 import unittest
-import urllib.parse
 
 SRC = os.environ["VELNORA_SRC"]
 sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
@@ -17,7 +16,6 @@ sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
 import apache  # noqa: E402
 import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
-import cgirun  # noqa: E402
 import shopsite  # noqa: E402
 
 ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
@@ -62,9 +60,7 @@ class SearchOverHttp(unittest.TestCase):
         cls.site.close()
 
     def post(self, action, fields):
-        url = urllib.parse.urlsplit(action.decode())
-        status, headers, body = self.web.post(url.path + "?" + url.query,
-                                              cgirun.encode_form(fields))
+        status, headers, body = self.site.post_form(action, fields)
         self.assertEqual(status, 200, self.web.error_log())
         self.assertTrue(headers.get("Content-Type", "").startswith("text/html"))
         return body
