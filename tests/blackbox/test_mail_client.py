@@ -95,6 +95,20 @@ class SmtpSink:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+class SinkPerClass:
+    """a test case mixin: one SmtpSink as cls.sink for the whole class."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.sink = SmtpSink().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sink.__exit__(None, None, None)
+        super().tearDownClass()
+
+
 class ScriptedServer:
     """One-connection listener on 127.0.0.1:25 that plays a behaviour.
 

@@ -25,12 +25,13 @@ sys.path.insert(0, HERE)
 from manager_peer import ERR_REPLY, VERSION, Link, port_reply, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from servertree import (ACCEPTED, AFTER_CLOSE, BEFORE_CLOSE, BIND_OK, CATCH, DATE_RE,  # noqa: E402
+                        admin_mail,
                         MAILTO, MANAGER_VERSION, MISMATCH, OPENING, PASSWD_CREATED,
                         PASSWORD_LINE, PASSWORD_SAVED, PICTURE_COUNT, PICTURE_TABLE, SAVED,
                         SENDER, SETTINGS_FILES, SERVER_VERSION, TEXTS, UNREADABLE_PASSWD, WRONG_PASSWORD,
                         ServerTree, crypt_hash, crypt_matches, first_free_port, program,
                         subreaper)
-from test_mail_client import SmtpSink  # noqa: E402
+from test_mail_client import SinkPerClass  # noqa: E402
 
 NETNS_MARK = "VELNORA_SERVER_STARTUP_NETNS"
 SERVERS = ("veskop", "veskgetop", "veskpass")
@@ -46,13 +47,6 @@ def masked(lines):
     return b"".join(DATE if DATE_RE.match(line) else line for line in lines)
 
 
-def mail_content(server, message):
-    first, second = TEXTS[server]["mail"]
-    head = (b"From: " + SENDER.encode() + b"\r\nTo: " + MAILTO.encode() +
-            b"\r\nSubject: Velnora - log\r\n\r\n")
-    return head + (first + message + second).replace(b"\n", b"\r\n") + b"\r\n"
-
-
 class Case:
     """one row: how the manager behaves and the tree it meets."""
 
@@ -63,15 +57,7 @@ class Case:
         self.busy, self.given = busy, given
 
 
-class ServerStartup(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.sink = SmtpSink().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.sink.__exit__(None, None, None)
-
+class ServerStartup(SinkPerClass, unittest.TestCase):
     def setUp(self):
         self.trees = []
 
@@ -203,7 +189,7 @@ class ServerStartup(unittest.TestCase):
                         if server == "veskpass":
                             tail += CATCH
                         exit_status = TEXTS[server]["exit_after_mail"]
-                        expected_mails = [mail_content(server, WRONG_PASSWORD)]
+                        expected_mails = [admin_mail(server, WRONG_PASSWORD)]
                         passwd_after = CLEAR
                     self.assertEqual(masked(tree.log_lines()),
                                      self.expected_log(server, port, version=case.version,
@@ -282,7 +268,7 @@ class ServerStartup(unittest.TestCase):
                 self.assertTrue(os.path.isdir(tree.path("update/passwd")))
                 self.assertIn(b"Error: " + UNREADABLE_PASSWD + b"\n", b"".join(tree.log_lines()))
                 self.assertEqual([m["content"] for m in self.sink.mails()[before:]],
-                                 [mail_content(server, UNREADABLE_PASSWD)])
+                                 [admin_mail(server, UNREADABLE_PASSWD)])
 
     def test_every_port_taken_up_to_8999(self):
         # 9000 is the failure marker: announced as "ERR ERR " though it is bound.

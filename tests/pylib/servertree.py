@@ -13,6 +13,8 @@ the servers are documented to write.
     crypt_hash(pw), crypt_matches(pw, stored)   the system's crypt(3), through
                                    ctypes, to make and check "passwd" hashes
     TEXTS[server]                  the texts that differ between the servers
+    admin_mail(server, message)    the administrator's mail as the SMTP
+                                   server receives it
     log lines and mail lines       byte literals in Windows-1250
 
 Everything here is written from the documented texts and layouts, not from
@@ -62,6 +64,9 @@ TEXTS = {
     "veskpass": dict(title=b"Zmiana hasla systemu Velnora 2.8.1\n",
                      host=b"Reset przeprowadzony z hosta: 127.0.0.1\n", trace=False,
                      mail=RESET_MAIL, exit_after_mail="exit 0"),
+    "veskgetzam": dict(title=b"Pobranie zamowien systemu Velnora 2.8.1\n",
+                       host=b"Reset przeprowadzony z hosta: 127.0.0.1\n", trace=False,
+                       mail=RESET_MAIL, exit_after_mail="exit 0"),
 }
 
 # nph-veskop: one line per settings file, saved / not saved
@@ -78,6 +83,14 @@ PASSWORD_NOT_SAVED = b"Blad podczas zapisu hasla\n"
 # settings files as (path below the cgi directory, is a page part)
 SETTINGS_FILES = [("net.ini", False), ("vesk.ini", False), ("update/veskup.ini", False),
                   ("up.htx", True), ("down.htx", True), ("head.htx", True)]
+
+
+def admin_mail(server, message):
+    """the error mail of server about message: headers, then the body in CRLF lines."""
+    first, second = TEXTS[server]["mail"]
+    head = (b"From: " + SENDER.encode() + b"\r\nTo: " + MAILTO.encode() +
+            b"\r\nSubject: Velnora - log\r\n\r\n")
+    return head + (first + message + second).replace(b"\n", b"\r\n") + b"\r\n"
 
 
 def fatal(text):

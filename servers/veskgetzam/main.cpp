@@ -1,0 +1,19 @@
+// main.cpp - nph-veskgetzam: the manager collects the orders and sends back
+// its stock numbers.
+//
+// Started by the web server in the update directory with the port to use as
+// its only argument, if any. Exit status 0, also after a caught failure.
+#include "servers/handshake.h"
+#include "servers/listener.h"
+#include "servers/startup.h"
+#include "servers/veskgetzam/veskgetzam.h"
+
+// mkupthread - listener, handshake, order exchange
+void mkupthread(int port) {
+  makeServer(port);
+  handshake();
+  veskgetzamExchange();
+}
+
+// main - one manager request: the reply, then (in the child) one exchange
+int main(int argc, char** argv) { return serverMain(argc, argv, kVeskgetzamTexts, mkupthread); }

@@ -1,0 +1,43 @@
+// veskgetzam.h - nph-veskgetzam, the order exchange: the manager collects the
+// orders the shop stored under temporary keys, gives them its own keys, and
+// sends back its stock numbers.
+//
+// Interface:
+//   veskgetzamExchange()   on sockClient, after the handshake:
+//     1-3  collectOrders(): the order file "../zamowienia/data.zam", then the
+//          order-line file "../zamowienia/elem.zam", each synchronised with
+//          the manager as the slave (transfer/vkvmanager.h) and confirmed with
+//          the "OKOK" exchange; then ZamReg renumbers the orders and lines the
+//          manager took to its keys (transfer/zambrigge.h)
+//     4-7  the stock table in (veskgetzam_stock.h), its numbers written into
+//          the goods working copy "baza/dafault.dat"
+//     8    sockClient closed: the manager learns nothing more
+//     9-10 publishGoodsAndStock(): the stock working copy recomputed
+//          (STANDB_L::updatedb under "stan.lck" of this directory), then the
+//          goods and stock working copies published over "../baza/dafault.dat"
+//          and "../baza/dafault.dam"
+//
+// Contract: steps 1-3 and 9-10 run under the shop's own order lock files
+// (veskgetzam_locks.h), so an order placed meanwhile waits and is collected by
+// this exchange or the next, whole, never lost, hidden or taken twice; and the
+// recount and the stock it publishes agree with the order lines on file. The
+// locks are not held while the manager prepares its stock table. A failure in
+// a synchronisation raises the engine's text to main's catch; the orders the
+// manager had taken by then are renumbered all the same, so the next exchange
+// finds them under the manager's keys with their lines still following them.
+// A stock table that does not arrive, or a goods working copy that is missing
+// or unusable, ends the exchange through updateError after the orders and
+// before any goods or stock file changes. A failed recount or copy is logged
+// and the exchange goes on. Publishing replaces each live file by rename of a
+// complete copy, so a shop request reads the old file or the new one, never
+// a part. No basket file and no picture is deleted.
+#pragma once
+
+// veskgetzamExchange - orders out, stock numbers in, goods and stock published
+void veskgetzamExchange();
+
+// collectOrders - both order files synchronised and renumbered under the shop's locks
+void collectOrders();
+
+// publishGoodsAndStock - the recount, then both working copies over the live files
+void publishGoodsAndStock();

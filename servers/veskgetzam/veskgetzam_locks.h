@@ -1,0 +1,109 @@
+// veskgetzam_locks.h - the shop's own order lock files, held by the order
+// exchange while it works on the live order files.
+//
+// Interface:
+//   ShopOrderLocks locks;     takes "../zam.lck", then "../elzam.lck" (the
+//                             lock files of the shop's directory, in the
+//                             order the shop's order submission takes them)
+//   locks.held()              both were taken
+//   locks.keep()              marks both files as still in use once
+//                             kLockKeepSeconds have passed since the last mark
+//   HeldOrderFile<M>          a keyed-record manager M (transfer/kvmanagers.h)
+//                             whose synchronisation steps call keep()
+//   kHeldIdleSeconds          the idle limit on sockClient while the locks
+//                             are held
+//
+// Contract: the locks follow the lock rule (foundation/mlock.h): a lock the
+// shop holds is waited for, one left behind by a dead process is broken once
+// it is older than kLockStaleSeconds. The shop takes the same two files in
+// the same order, so the two never wait on each other in a circle. While the
+// exchange holds them, a shop request that places an order waits, so it
+// neither writes over a record the synchronisation is moving nor appends a
+// slot behind a count the exchange's table objects read at their open: those
+// objects are opened after the locks are taken and closed before they are
+// released. Since a held lock file counts as abandoned once its modification
+// time is kLockStaleSeconds old, the exchange marks it again at every step of
+// a synchronisation (keep), and bounds every wait on the manager to
+// kHeldIdleSeconds, so no two marks lie that far apart while the process
+// lives. When a lock file cannot be created at all, held() is false and
+// nothing is held. The destructor removes the files it took, the line file's
+// first.
+#pragma once
+
+#include "transfer/kvmanagers.h"
+
+inline constexpr char kShopOrderLock[] = "../zam.lck";
+inline constexpr char kShopLineLock[] = "../elzam.lck";
+inline constexpr long kLockKeepSeconds = 10;
+inline constexpr int kHeldIdleSeconds = 45;
+
+// ShopOrderLocks - "../zam.lck" and "../elzam.lck" for one scope
+class ShopOrderLocks {
+ public:
+  // ShopOrderLocks - take the order lock, then the order-line lock
+  ShopOrderLocks();
+  // ~ShopOrderLocks - release what was taken, in reverse order
+  ~ShopOrderLocks();
+  ShopOrderLocks(const ShopOrderLocks&) = delete;
+  ShopOrderLocks& operator=(const ShopOrderLocks&) = delete;
+
+  // held - both lock files are ours
+  bool held() const { return orders_ && lines_; }
+  // keep - mark both files as in use when the last mark is kLockKeepSeconds old
+  void keep();
+
+ private:
+  bool orders_ = false;
+  bool lines_ = false;
+  long marked_ = 0;
+};
+
+// HeldOrderFile - a synchronisation manager M of records I that keeps the
+// shop's locks fresh at each of its steps (every list is acted on, also when
+// empty, and every record moved goes through one of the record operations)
+template <class M, class I>
+class HeldOrderFile : public M {
+ public:
+  // HeldOrderFile - open the file as M does; locks must outlive this object
+  HeldOrderFile(const char* path, ShopOrderLocks& locks) : M(path), locks_(locks) {}
+
+  int CreateKVT() override {
+    locks_.keep();
+    return M::CreateKVT();
+  }
+  int DeleteRecs(const KVTable& t) override {
+    locks_.keep();
+    return M::DeleteRecs(t);
+  }
+  int RecvUpdateRecs(const KVTable& t) override {
+    locks_.keep();
+    return M::RecvUpdateRecs(t);
+  }
+  int SlaveRecvRecsIns(const KVTable& t) override {
+    locks_.keep();
+    return M::SlaveRecvRecsIns(t);
+  }
+  int SendUpdateRecs(const KVTable& t) override {
+    locks_.keep();
+    return M::SendUpdateRecs(t);
+  }
+  int GetRec(I& r, int id) override {
+    locks_.keep();
+    return M::GetRec(r, id);
+  }
+  void UpdateRec(const I& r, int id) override {
+    locks_.keep();
+    M::UpdateRec(r, id);
+  }
+  void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) override {
+    locks_.keep();
+    M::ValidateIDsSlave(old, fresh);
+  }
+
+ private:
+  ShopOrderLocks& locks_;
+};
+
+// The two order files as the exchange synchronises them.
+using HeldOrders = HeldOrderFile<TtemplKVZamowienieMan, zamowienieitem>;
+using HeldOrderLines = HeldOrderFile<TtemplKVElemZamMan, elemzamitem>;
