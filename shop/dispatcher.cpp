@@ -3,16 +3,14 @@
 // The command table lists the letters whose pages are built; every other
 // letter falls through to the about page, exactly like an unknown one, so a
 // page family goes live by adding its rows here. The letters still to come,
-// with their pages: "C" club
-// password change; "K" club member's choice; "M" "N" "T" "W" promotions 0-3
-// of the posted client; "a" club login; "b" club firm order; "c" printable
-// order form; "d"/"g" banner landing on a goods card / group page; "e" club
-// firm sign-up; "f" firm order; "h"/"i" goods card / adding from the search
-// results; "j" club login check; "k" club sign-up type choice; "l" club
-// sign-up type page; "m" "n" "t" "w" promotions 0-3 of a new client; "o"/"r"
-// club sign-up form for a firm / a person; "p" private order; "q" VAT
-// invoice answer; "s" search from the start page; "u" club member's private
-// order; "x" search pages; "z" club sign-up of a person.
+// with their pages: "C" club password change; "K" club member's choice; "M"
+// "N" "T" "W" promotions 0-3 of the posted client; "a" club login; "d"/"g"
+// banner landing on a goods card / group page; "e" club firm sign-up; "h"/"i"
+// goods card / adding from the search results; "j" club login check; "k"
+// club sign-up type choice; "l" club sign-up type page; "m" "n" "t" "w"
+// promotions 0-3 of a new client; "o"/"r" club sign-up form for a firm / a
+// person; "s" search from the start page; "x" search pages; "z" club sign-up
+// of a person.
 #include "shop/dispatcher.h"
 
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include "shop/texts.h"
 #include "shop/towar_karta.h"
 #include "shop/towary.h"
+#include "shop/zamow.h"
 
 namespace {
 
@@ -44,6 +43,12 @@ const ShopCommand kCommands[] = {
     {'6', [](char *) { ankietaKtora(); }},    // basket buttons: cancelling, order form choice
     {'8', [](char *) { ankietaDlaPrywat(false); }},  // order form of a person
     {'9', [](char *) { ankietaDlaFirm(false); }},    // order form of a firm
+    {'p', [](char *) { odczytAnkietyPoj(5); }},   // a person's order from the form
+    {'u', [](char *) { odczytAnkietyPoj(0); }},   // a club member's person order
+    {'f', [](char *) { odczytAnkietyFirm(5); }},  // a firm's order from the form
+    {'b', [](char *) { odczytAnkietyFirm(0); }},  // a club member's firm order
+    {'q', [](char *) { ankietaKtoraDruk(); }},    // the answer to the printout question
+    {'c', [](char *) { listaDrukuj(); }},         // the next producer's printable form
 };
 
 // findHandler - the handler of a letter, or none
