@@ -271,7 +271,7 @@ inline constexpr PageTexts texts_pl = {
     .orderNotFilled = "Nie wype\xB3nili Pa\xF1stwo ankiety",
     .orderBadNip = "Z\xB3y format nr. NIP",
     .orderThanks = "Dzi\xEAkujemy!!!",
-    .orderVatQuestion = "Zgodnie z ustaw\xB1, je\xBFli chc\xB1 Pa\xF1stwo otrzyma\xE6 faktur\xEA VAT, "
+    .orderVatQuestion = "Zgodnie z ustaw\xB1, je\xBF" "eli chc\xB1 Pa\xF1stwo otrzyma\xE6 faktur\xEA VAT, "
                         "nale\xBFy wys\xB3" "a\xE6 dostawcy podpisane zam\xF3wienie ze zgod\xB1 na "
                         "wystawienie faktury VAT bez podpisu. Osobne zam\xF3wienie musi by\xE6 dla "
                         "ka\xBF" "dego dostawcy. Czy przygotowa\xE6 zam\xF3wienia do wydruku?",
