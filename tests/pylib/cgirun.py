@@ -54,9 +54,9 @@ def query_args(query):
     return [urllib.parse.unquote_to_bytes(p).split(b"\0")[0] for p in query.split("+")]
 
 
-def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
-            content_type="application/x-www-form-urlencoded", extra_env=None,
-            timeout=60):
+def cgi_request(program, cwd, query="", method="GET", form=None, body=None,
+                content_type="application/x-www-form-urlencoded", extra_env=None):
+    """the argument list, environment and body of one request."""
     env = {k: os.environ[k] for k in _PASSED if k in os.environ}
     if form is not None:
         encoded = encode_form(form)
@@ -82,15 +82,39 @@ def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
     if extra_env:
         env.update(extra_env)
     argv = [os.fsencode(program)] + query_args(query)
-    proc = subprocess.run(argv, cwd=cwd, env=env, input=body, capture_output=True,
-                          timeout=timeout)
-    out = proc.stdout
+    return argv, env, body
+
+
+def split_output(proc_returncode, out, err):
+    """a finished run's output as a CgiResult."""
     cut = out.find(b"\n\n")
     if cut < 0:
         header, page = out, b""
     else:
         header, page = out[:cut + 2], out[cut + 2:]
-    return CgiResult(proc.returncode, header, page, out, proc.stderr)
+    return CgiResult(proc_returncode, header, page, out, err)
+
+
+def start_cgi(program, cwd, body_file, **request):
+    """starts one request as a process of its own (for tests that stop it
+    halfway); its body comes from the open file body_file, its output goes
+    to pipes. Returns the Popen object."""
+    argv, env, body = cgi_request(program, cwd, **request)
+    body_file.write(body)
+    body_file.flush()
+    body_file.seek(0)
+    return subprocess.Popen(argv, cwd=cwd, env=env, stdin=body_file, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+
+
+def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
+            content_type="application/x-www-form-urlencoded", extra_env=None,
+            timeout=60):
+    argv, env, body = cgi_request(program, cwd, query=query, method=method, form=form,
+                                  body=body, content_type=content_type, extra_env=extra_env)
+    proc = subprocess.run(argv, cwd=cwd, env=env, input=body, capture_output=True,
+                          timeout=timeout)
+    return split_output(proc.returncode, proc.stdout, proc.stderr)
 
 
 def _settings_bytes(value, packer):
