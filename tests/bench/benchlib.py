@@ -2,6 +2,7 @@
 
 Interface:
     build_nothing(where) -> path of a do-nothing CGI program compiled in where
+    install_nothing(where, cgi_root) -> URL path of that program under Apache
     Request(name, method, path, body, expect)
     measure(port, requests, rounds) -> {name: [seconds per request]}
     print_table(times, names)
@@ -41,6 +42,15 @@ def build_nothing(where):
     return exe
 
 
+def install_nothing(where, cgi_root):
+    """install_nothing - the do-nothing program in a shop directory of its own
+    under cgi_root, by the one name the server runs there; its URL path."""
+    shop = os.path.join(cgi_root, "nothing")
+    os.makedirs(shop, exist_ok=True)
+    os.replace(build_nothing(where), os.path.join(shop, "vesk.exe"))
+    return "/cgi-bin/nothing/vesk.exe"
+
+
 def timed(conn, req):
     """timed - seconds for one request and its whole reply."""
     headers = {"Content-Type": "application/x-www-form-urlencoded"} if req.body else {}
@@ -76,8 +86,8 @@ def print_table(times, names):
     """print_table - median and mean per request, and the ratio to "nothing"."""
     base_median = statistics.median(times["nothing"])
     base_mean = statistics.mean(times["nothing"])
-    print("%-8s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median", "x mean"))
+    print("%-12s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median", "x mean"))
     for name in names:
         med, mean = statistics.median(times[name]), statistics.mean(times[name])
-        print("%-8s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
+        print("%-12s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
                                                     med / base_median, mean / base_mean))

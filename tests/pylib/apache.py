@@ -9,8 +9,11 @@ The server runs in the foreground of its own process (prefork, mod_cgi) from
 tools/apache/httpd.conf.in with nothing of /etc/apache2; it is stopped by the
 PID it was started with. Started as root, it runs its children as the owner of
 the tree: the unprivileged user "velnora" (created when missing), to whom the
-trees are given. The run directory (configuration, pid file, error log) is a
-fresh temporary directory unless one is named.
+trees are given. Apache(..., user=NAME) serves as that existing user instead
+and leaves the trees' owners and modes as they are (an installed tree that
+already belongs to its serving user); only their parents are opened for
+passing. The run directory (configuration, pid file, error log) is a fresh
+temporary directory unless one is named.
 """
 
 import grp
@@ -66,6 +69,13 @@ def give_tree(path, user):
         os.chown(base, entry.pw_uid, entry.pw_gid)
         for name in files:
             os.lchown(os.path.join(base, name), entry.pw_uid, entry.pw_gid)
+    open_parents(path)
+
+
+def open_parents(path):
+    """lets every user pass through the directories above path."""
+    if os.geteuid() != 0:
+        return
     parent = os.path.dirname(os.path.abspath(path))
     while parent not in ("/", ""):
         mode = os.stat(parent).st_mode
@@ -93,18 +103,24 @@ def write_config(run_dir, port, cgi_root, htdocs, user):
 
 
 class Apache:
-    def __init__(self, cgi_root, htdocs, run_dir=None, port=None):
+    def __init__(self, cgi_root, htdocs, run_dir=None, port=None, user=None):
         self.cgi_root = cgi_root
         self.htdocs = htdocs
+        self.user = user
         self.own_run_dir = run_dir is None
         self.run_dir = run_dir or tempfile.mkdtemp(prefix="velnora-httpd-")
         self.port = port
         self.proc = None
 
     def start(self, attempts=5):
-        user = ensure_tree_user()
-        give_tree(self.cgi_root, user)
-        give_tree(self.htdocs, user)
+        if self.user:
+            user = self.user
+            open_parents(self.cgi_root)
+            open_parents(self.htdocs)
+        else:
+            user = ensure_tree_user()
+            give_tree(self.cgi_root, user)
+            give_tree(self.htdocs, user)
         last = ""
         for _ in range(attempts):
             port = self.port or free_port()
