@@ -6,8 +6,11 @@
 // raised by one and written back in place under an exclusive lockf lock.
 //
 // Interface:
-//   nrKlienta()     the next client number; -1 when the counter file cannot
-//                   be opened (no file is created then).
+//   nrKlienta()     advances the counter and returns its new value; -1 when
+//                   the counter file cannot be opened (no file is created
+//                   then). Pages do not hand this value out: a new visit
+//                   takes its number from nowyKlient (nowy_klient.h), which
+//                   advances the counter through here and draws the number.
 //   zapisDoTemp(name, goods, qty, payment, transport)
 //                   appends one basket line to the basket of client text
 //                   name; 1 on success, -1 when the name is not a client

@@ -345,6 +345,25 @@ class CardPage(ShopCase):
                         f.write(b"\xf7\xff")
                 self.assertErrorBoxOnly(self.card())
                 self.assertErrorBoxOnly(self.card(fbutton="Pocz\u0105tek"))
+                self.assertEqual(os.listdir(os.path.join(self.root, "temp")),
+                                 [] if basket is None else ["77.tmp"])
+
+    def test_club_prices_only_for_the_posted_clients_own_basket(self):
+        # a member's basket at the largest number; texts that are no client
+        # number must neither reach it nor leave a basket of their own behind
+        self.shop(basket=None, look_fields=cs.look(FLAG=0x180))
+        cs.write_basket(self.root, 2147483647, 3)
+        for client in ("99999999999", "2147483648", "abc", "0", "-1", "12"):
+            with self.subTest(client=client):
+                self.assertErrorBoxOnly(self.card(fklient=client))
+                page = self.run_shop("2", form=dict(fbutton=bt.PL["into"], fbranze=2,
+                                                    fklient=client))
+                self.assertErrorBoxOnly(page)
+                self.assertEqual(os.listdir(os.path.join(self.root, "temp")),
+                                 ["2147483647.tmp"])
+        self.assertEqual(price_rows(self.card(fklient="2147483647")),
+                         [(b"Hurt netto", b"bhur", b"hur", b"10.00"),
+                          (b"Hurt brutto", b"bhur", b"hur", b"12.20")])
 
 
 class AddingToTheBasket(ShopCase):

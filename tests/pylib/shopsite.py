@@ -7,6 +7,10 @@
     web = site.start()                apache.Apache on a free port
     site.close()                      stops it by its PID and removes everything
 
+    demo = shopsite.DemoSite("velnora-demo-")   tools/demo's shop on a free port
+    demo.shop_url                               its vesk.exe
+    demo.close()
+
 Contract: the shop directory is laid out by cgirun.make_tree (data
 directories, the net and look records when given) and holds the built
 vesk.exe and veske.exe from $VELNORA_BIN; the static directory is empty.
@@ -15,10 +19,13 @@ Everything lives under one fresh temporary directory that close() removes.
 
 import os
 import shutil
+import sys
 import tempfile
 
 import apache
 import cgirun
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "demo"))
 
 SHOP_DIR = "shop"
 
@@ -31,6 +38,7 @@ class ShopSite:
         self.htdocs = os.path.join(self.tmp, "htdocs")
         os.makedirs(self.htdocs)
         self.cgi = self.add_shop(SHOP_DIR, net, look)
+        self.shop_dir = self.cgi
         self.web = None
 
     def add_shop(self, name, net=None, look=None, programs=None):
@@ -60,4 +68,22 @@ class ShopSite:
         if self.web is not None:
             self.web.stop()
             shutil.rmtree(self.web.run_dir, ignore_errors=True)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class DemoSite:
+    """DemoSite - the demo shop of tools/demo, laid out afresh and served."""
+
+    def __init__(self, prefix):
+        import make_demo
+        self.tmp = tempfile.mkdtemp(prefix=prefix)
+        port = apache.free_port()
+        make_demo.make_demo(self.tmp, os.environ["VELNORA_BIN"], port)
+        self.web = apache.Apache(os.path.join(self.tmp, "cgi-bin"),
+                                 os.path.join(self.tmp, "htdocs"), port=port).start()
+        self.shop_url = "http://127.0.0.1:%d/cgi-bin/%s/vesk.exe" % (port, make_demo.SHOP_DIR)
+
+    def close(self):
+        self.web.stop()
+        shutil.rmtree(self.web.run_dir, ignore_errors=True)
         shutil.rmtree(self.tmp, ignore_errors=True)
