@@ -15,7 +15,6 @@ import concurrent.futures
 import glob
 import os
 import random
-import re
 import shutil
 import signal
 import sys
@@ -34,25 +33,12 @@ import netns  # noqa: E402
 import order_shop as O  # noqa: E402
 from test_mail_client import SmtpSink  # noqa: E402
 
-SEPARATOR = b"\n" + b"-" * 50 + b"\n"
+SEPARATOR = O.SEPARATOR
 BITS = 0x40 | 0x80 | 0x1000
 CHECKOUTS = 64
 KILLS = 40
 STOCK = 1000
-BASKET = [(0, 3, 0, 0), (1, 2, 1, 1)]
-
-
-def entry_pattern(client):
-    """one whole log entry of the fixture's person order by client."""
-    rest = (O.shop_line(False, 0, 3, "10.03", "2.21", 1, 0, "5.50", 0) +
-            O.shop_line(False, 1, 2, "20.00", "1.40", 2, 1, "2.50", 1) +
-            b"".join(O.total_line(False, k, v) for k, v in
-                     (("disc", "0.70"), ("sum", "70.09"), ("vat", "9.43"), ("trans", "21.50"),
-                      ("total", "100.32"))) +
-            O.customer_block(False, False, O.posted(O.PERSON)))
-    return re.compile(re.escape(O.enc(O.PL["kind_person"])) + rb"nr\. zamowienia: \d+" +
-                      str(client).encode() + rb"\d+\n\nDzien: \d+ Czas: \d+:\d+\n\n" +
-                      re.escape(rest) + b"$")
+BASKET = O.LOAD_BASKET
 
 
 class OrderLoad(unittest.TestCase):
@@ -79,36 +65,15 @@ class OrderLoad(unittest.TestCase):
         clients = list(range(1001, 1001 + CHECKOUTS))
         for c in clients:
             self.basket(c)
-        with SmtpSink() as sink:
+        with SmtpSink() as sink, O.Clock() as clock:
             with concurrent.futures.ThreadPoolExecutor(CHECKOUTS) as pool:
                 results = list(pool.map(
                     lambda c: O.submit(self.root, "p", O.PERSON, client=c), clients))
             mails = sink.mails()
         for r in results:
             self.assertEqual(r.status, 0, r.stderr)
-            self.assertIn(O.enc(O.PL["thanks"]), r.page)
         self.assertEqual(len(mails), CHECKOUTS)
-        self.assertEqual(self.locks(), [])
-        header, orders = O.orders(self.root)
-        _, lines = O.lines(self.root)
-        self.assertEqual(sorted(o["ID"] for o in orders), list(range(-CHECKOUTS, 0)))
-        self.assertEqual(len({o["numid"] for o in orders}), CHECKOUTS)
-        for o in orders:
-            self.assertEqual((o["pzi_total"], o["pzi_name"]), (10032, b"Anna Nowak"))
-            mine = [(l["pei_towar"], l["pei_qty"]) for l in lines if l["pei_order"] == o["ID"]]
-            self.assertEqual(mine, [(0, 3), (1, 2)])
-        self.assertEqual(sorted(l["ID"] for l in lines), list(range(-2 * CHECKOUTS, 0)))
-        self.assertEqual(O.stock(self.root)[:2], [STOCK - 3 * CHECKOUTS, STOCK - 2 * CHECKOUTS])
-        entries = self.log().split(SEPARATOR)
-        self.assertEqual(entries[-1], b"")
-        entries = entries[:-1]
-        self.assertEqual(len(entries), CHECKOUTS)
-        seen = set()
-        for e in entries:
-            client = int(re.match(rb"osoba fizyczna     nr\. zamowienia: \d{3}(\d{4})", e).group(1))
-            self.assertRegex(e, entry_pattern(client))
-            seen.add(client)
-        self.assertEqual(seen, set(clients))
+        O.assert_concurrent_orders(self, self.root, [r.page for r in results], clients, STOCK, clock)
 
     def test_checkouts_killed_at_random_moments(self):
         rng = random.Random(1313)

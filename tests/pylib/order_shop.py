@@ -21,7 +21,9 @@ TOTAL 100.32.
 """
 
 import calendar
+import glob
 import os
+import re
 import struct
 import sys
 import time
@@ -281,3 +283,56 @@ def raw_basket(header, lines_):
 
 def utc_now():
     return calendar.timegm(time.gmtime())
+
+
+SEPARATOR = b"\n" + b"-" * 50 + b"\n"
+LOAD_BASKET = [(0, 3, 0, 0), (1, 2, 1, 1)]
+
+
+def entry_pattern(client, clock):
+    """one whole log entry of a person order of LOAD_BASKET by client, made
+    within the clock's bracket."""
+    rest = (shop_line(False, 0, 3, "10.03", "2.21", 1, 0, "5.50", 0) +
+            shop_line(False, 1, 2, "20.00", "1.40", 2, 1, "2.50", 1) +
+            b"".join(total_line(False, k, v) for k, v in
+                     (("disc", "0.70"), ("sum", "70.09"), ("vat", "9.43"), ("trans", "21.50"),
+                      ("total", "100.32"))) +
+            customer_block(False, False, posted(PERSON)))
+    numbers = b"|".join(re.escape(n) for n in clock.number_lines(client))
+    dates = b"|".join(re.escape(d) for d in clock.date_lines())
+    return re.compile(re.escape(enc(PL["kind_person"])) + b"(?:" + numbers + b")(?:" + dates +
+                      b")" + re.escape(rest) + b"$")
+
+
+def assert_concurrent_orders(test, root, pages, clients, start_stock, clock):
+    """what simultaneous person orders of LOAD_BASKET by clients must leave:
+    thanks pages, one order per client under distinct temporary keys with
+    its two lines, the stock lowered exactly, no lock file, and one whole
+    log entry per order, none mixed into another."""
+    for page in pages:
+        test.assertIn(enc(PL["thanks"]), page)
+    n = len(clients)
+    test.assertEqual(glob.glob(os.path.join(root, "*.lck")), [])
+    _, records = orders(root)
+    _, order_lines = lines(root)
+    test.assertEqual(sorted(o["ID"] for o in records), list(range(-n, 0)))
+    test.assertEqual(len({o["numid"] for o in records}), n)
+    for o in records:
+        test.assertEqual((o["pzi_total"], o["pzi_name"]), (10032, b"Anna Nowak"))
+        mine = [(l["pei_towar"], l["pei_qty"]) for l in order_lines if l["pei_order"] == o["ID"]]
+        test.assertEqual(mine, [(0, 3), (1, 2)])
+    test.assertEqual(sorted(l["ID"] for l in order_lines), list(range(-2 * n, 0)))
+    test.assertEqual(stock(root)[:2], [start_stock - 3 * n, start_stock - 2 * n])
+    found = logs(root)
+    test.assertEqual(len(found), 1)
+    entries = list(found.values())[0].split(SEPARATOR)
+    test.assertEqual(entries[-1], b"")
+    entries = entries[:-1]
+    test.assertEqual(len(entries), n)
+    patterns = {c: entry_pattern(c, clock) for c in clients}
+    seen = set()
+    for e in entries:
+        client = next((c for c, p in patterns.items() if p.match(e)), None)
+        test.assertIsNotNone(client, e[:120])
+        seen.add(client)
+    test.assertEqual(seen, set(clients))

@@ -7,7 +7,9 @@ Writes, under DIR (replacing an earlier demo there):
                             vesk.ini, baza/ (client counter, groups, goods
                             with their payment and transport kinds, stock,
                             firms, advertisements), temp/, zamowienia/,
-                            update/, update/baza/
+                            update/, update/baza/; orders land in
+                            zamowienia/ and the monthly order log, their
+                            mails go to the SMTP server on 127.0.0.1
     htdocs/velnora/         the static pages: start page, help pages, and a
                             picture of the project's own for every picture
                             the pages name
@@ -116,6 +118,11 @@ TRANSPORT = [1200, 1990, 0, 990, -1]
 # the last crime novel is almost sold out so the stock warning can be seen
 STOCK = [25] * (len(GOODS) - 1) + [2]
 PROMOTIONS = [dict(ppi_towar=9, ppi_type=0, ppi_expiry=2000000000)]
+
+# orders: the shop's, the customer's and the producers' mails are sent and a
+# private person's order is stored as a record too (the stock bit is set
+# with the card's stock display)
+ORDER_OPTIONS = 0x40 | 0x80 | 0x100 | 0x200
 
 CAPTIONS_PL = ["Kod", "Nazwa", "Opis", "Cena netto", "Cena hurtowa netto", "Cena brutto",
                "Cena hurtowa brutto"]
@@ -252,7 +259,8 @@ def shop_settings(cgi, port):
         os.path.join(cgi, "vesk.ini"), L_KOLUMN_BRANZ=3, WRILE=1, WRSZER=468, WRWYS=60,
         BRSZER=32, BRWYS=32, TOWSZER=200, TOWWYS=150, TOWNSZER=200, TOWNWYS=30,
         MAXLENGTHINFO=80, KWANT=5, FLAG=0x1 | 0x2 | 0x4 | 0x8 | 0x20, FLAG_CENA=0,
-        FLAG_HTML=0x400 | 0x800 | 0x1000 | 0x2000, HTABLE=1, WALUTA="z\u0142", NAMES=CAPTIONS_PL,
+        FLAG_HTML=ORDER_OPTIONS | 0x400 | 0x800 | 0x1000 | 0x2000, HTABLE=1, WALUTA="z\u0142",
+        NAMES=CAPTIONS_PL,
         NAMES1=CAPTIONS_EN, CINFO="#333333", CBACKINFO="#FFFFFF", CNAME="#14286E",
         CBACKNAME="#F0F4FF", CKOD="#555555", CBACKKOD="#FFFFFF", CHURT="#14286E",
         CBACKHURT="#FFFFFF", CDETAL="#14286E", CBACKDETAL="#FFFFFF", CHURTBRUTTO="#14286E",
