@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
 
+import layouts  # noqa: E402
 import netns  # noqa: E402
 import order_shop as O  # noqa: E402
 from order_shop import enc, money  # noqa: E402
@@ -392,6 +393,20 @@ class Failures(OrderCase):
                 self.assertEqual(O.stock(self.root), [100] * 4)
                 self.assertEqual(self.the_log(clock), SEPARATOR)
                 self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
+
+    def test_a_line_that_cannot_be_stored_keeps_every_mail_unsent(self):
+        # an order-line file whose header counts slots far past its end: no
+        # new key can be found in it, so no line can be added
+        self.shop()
+        layouts.write_table_file(os.path.join(self.root, "zamowienia", "elem.zam"), "elemzam",
+                                 header=dict(itemsnum=70000000))
+        page, mails, clock = self.order("p", O.PERSON)
+        self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), page)
+        self.assertNotIn(enc(O.PL["thanks"]), page)
+        self.assertEqual(mails, [])
+        self.assertEqual(O.orders(self.root)[1][0]["pzi_total"], 10032)
+        self.assertTrue(self.the_log(clock).endswith(SEPARATOR))
+        self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
 
     def test_missing_basket_or_client(self):
         for client, basket in ((77, None), (0, (-9, O.LINES)), ("77x", (-9, O.LINES))):

@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "tables/firmdb.h"
@@ -142,19 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char letters[] = {'p', 'u', 'f', 'b', 'q', 'c'};
   char command[] = {letters[in.ConsumeIntegralInRange<int>(0, 5)], '\0'};
   std::string body = in.ConsumeRemainingBytesAsString();
-  const std::map<std::string, std::string> env = {
-      {"REQUEST_METHOD", "POST"},
-      {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
-      {"CONTENT_LENGTH", std::to_string(body.size())},
-  };
-  char program[] = "vesk.exe";
-  char* argv[] = {program, command, nullptr};
-  const size_t before = fuzzPageBytes();
-  const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
-  if (!status) return 0;
-  // a request ends with status 0 and a page (the printout answer to an
-  // unknown button is the header alone), or with -1 and nothing written
-  const size_t written = fuzzPageBytes() - before;
-  if (*status == 0 ? written == 0 : (*status != -1 || written != 0)) std::abort();
+  // the printout answer to an unknown button is the header alone: a page too
+  fuzzPostShop(command, body);
   return 0;
 }
