@@ -45,10 +45,15 @@ def stop_mailbox(run_dir):
     pid_file = os.path.join(run_dir, "mailbox.pid")
     try:
         pid = int(open(pid_file).read().split()[0])
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            ours = b"demo_mailbox.py" in f.read()
     except (OSError, ValueError, IndexError):
-        return
-    procs.stop_pid(pid)
-    os.unlink(pid_file)
+        ours = False
+    # a number the system has since given to another program is left alone
+    if ours:
+        procs.stop_pid(pid)
+    if os.path.exists(pid_file):
+        os.unlink(pid_file)
 
 
 def start_mailbox(root, run_dir):
