@@ -7,7 +7,8 @@ Writes, under DIR (replacing an earlier demo there):
                             vesk.ini, baza/ (client counter, groups, goods
                             with their payment and transport kinds, stock,
                             firms, advertisements), temp/, zamowienia/,
-                            update/, update/baza/; orders land in
+                            update/ (every nph- server built, and the upload
+                            record veskup.ini), update/baza/; orders land in
                             zamowienia/ and the monthly order log, their
                             mails go to the SMTP server on 127.0.0.1
     htdocs/velnora/         the static pages: start page, help pages, and a
@@ -270,6 +271,18 @@ def shop_settings(cgi, port):
         CFONTHEADERWIN="#FFFFFF", CBACKWIN="#FFFFFF", CFONTWIN="#000000")
 
 
+def servers(cgi, bin_dir, html):
+    """the manager-link servers that are built, and their upload record."""
+    update = os.path.join(cgi, "update")
+    for name in sorted(os.listdir(bin_dir)):
+        if name.startswith("nph-") and name.endswith(".exe"):
+            shutil.copy(os.path.join(bin_dir, name), os.path.join(update, name))
+            os.chmod(os.path.join(update, name), 0o755)
+    settings.write_veskup_ini(os.path.join(update, "veskup.ini"), MAILTO="admin@localhost",
+                              MAILSERVER="127.0.0.1", SERVER_IP_ADDR="127.0.0.1",
+                              HTML_PATH=os.path.abspath(html) + "/")
+
+
 def make_demo(root, bin_dir, port):
     cgi = os.path.join(root, "cgi-bin", SHOP_DIR)
     html = os.path.join(root, "htdocs", SHOP_DIR)
@@ -281,6 +294,7 @@ def make_demo(root, bin_dir, port):
         shutil.copy(os.path.join(bin_dir, prog), os.path.join(cgi, prog))
         os.chmod(os.path.join(cgi, prog), 0o755)
     shop_settings(cgi, port)
+    servers(cgi, bin_dir, html)
     catalogue(cgi)
     for d in ("gifs/brdat", "gifs/firmdat", "gifs/promocje", "gifs/reklama", "help"):
         os.makedirs(os.path.join(html, d), exist_ok=True)

@@ -111,6 +111,9 @@ def main():
               % (mail_dir, run_dir))
     else:
         print("  order mails:  to the mail server on 127.0.0.1:25")
+    print("  manager link: http://127.0.0.1:%d/cgi-bin/%s/update/nph-veskop.exe (and the"
+          " other nph- servers beside it; the manager password is empty until set)"
+          % (port, make_demo.SHOP_DIR))
     print("  stop it with: kill $(cat %s/httpd.pid)" % run_dir)
 
 
