@@ -102,8 +102,9 @@ class OrderExchangeCase(unittest.TestCase):
         if goods is not None:
             self.tree.put("update/baza/dafault.dat", L.table_file("towar", records=goods))
 
-    def exchange(self, manager, stock=(), **how):
-        """one request: handshake, then the order exchange; (run, exit statuses, mails)."""
+    def exchange(self, manager, stock=(), check_locks=True, **how):
+        """one request: handshake, then the order exchange; (run, mails). With
+        check_locks, no order lock file may be left (no shop is running)."""
         before = len(self.sink.mails()) if self.sink else 0
         run = start_as_web_server(program("veskgetzam"), self.tree.update, "", subreaper())
         try:
@@ -115,8 +116,9 @@ class OrderExchangeCase(unittest.TestCase):
         finally:
             run.kill()
         self.assertEqual(exits, {"parent": "exit 0", "child": "exit 0"})
-        self.assertFalse(os.path.exists(self.tree.path("zam.lck")))
-        self.assertFalse(os.path.exists(self.tree.path("elzam.lck")))
+        if check_locks:
+            self.assertFalse(os.path.exists(self.tree.path("zam.lck")))
+            self.assertFalse(os.path.exists(self.tree.path("elzam.lck")))
         mails = self.sink.mails()[before:] if self.sink else []
         return result, mails
 
