@@ -11,16 +11,11 @@
 
 namespace {
 
-// goodsCopyExists - the working copy is there as a plain file; else the
-// table class would create an empty one in its place
-bool goodsCopyExists() {
+// existingGoodsCopy - the working copy's path once it is known to be there
+// as a plain file; the table class would create an empty one in its place
+const char* existingGoodsCopy() {
   struct stat st;
-  return stat(kGoodsWorkingCopy, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// openedWhole - checked before the table is opened
-const char* openedWhole() {
-  if (!goodsCopyExists()) updateError(kGoodsOpenText);
+  if (stat(kGoodsWorkingCopy, &st) != 0 || !S_ISREG(st.st_mode)) updateError(kGoodsOpenText);
   return kGoodsWorkingCopy;
 }
 
@@ -41,7 +36,7 @@ StockTable recvStockTable() {
 }
 
 // GoodsWorkingCopy - existence first, then the table and its state
-GoodsWorkingCopy::GoodsWorkingCopy() : TOWARDB(openedWhole(), "") {
+GoodsWorkingCopy::GoodsWorkingCopy() : TOWARDB(existingGoodsCopy(), "") {
   if (!allokie()) updateError(kGoodsOpenText);
 }
 

@@ -3,13 +3,18 @@
 //
 // The first byte picks the run: 0 club members, 1 orders, 2 order lines, 3
 // the order exchange's part (orders, then order lines on the same
-// connection, then the order key registry). Each input starts from the same
-// small files in a scratch tree (update/ as the working directory beside
-// zamowienia/); the rest of the input is what the peer sends, written to one
-// end of a socketpair and closed for writing; the slave's answers are left
-// unread (a send that finds the buffer full fails at once). Raised texts are
-// expected; afterwards every file must still read whole (its own key table
-// builds) and hold as many slots as its header counts. Any read past a block, leak or undefined behaviour is a finding.
+// connection, then the order key registry), 4 the whole order exchange of
+// nph-veskgetzam after the handshake (both files, the renumbering, the stock
+// table into a goods working copy, the recount and the publishing into
+// baza/ beside update/). Each input starts from the same small files in a
+// scratch tree (update/ as the working directory beside zamowienia/); the
+// rest of the input is what the peer sends, written to one end of a
+// socketpair and closed for writing; the slave's answers are left unread (a
+// send that finds the buffer full fails at once). Raised texts are expected;
+// afterwards every file must still read whole (its own key table builds) and
+// hold as many slots as its header counts, no order lock file may be left,
+// and a published goods file must be a whole table. Any read past a block,
+// leak or undefined behaviour is a finding.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -26,6 +31,12 @@
 #include <vector>
 
 #include "foundation/clock.h"
+#include "servers/globals.h"
+#include "servers/ioerror.h"
+#include "servers/slog.h"
+#include "servers/veskgetzam/veskgetzam.h"
+#include "servers/veskgetzam/veskgetzam_stock.h"
+#include "tables/towardb.h"
 #include "tests/fuzz/fuzz_socket.h"
 #include "transfer/kvmanagers.h"
 #include "transfer/templkvman.h"
@@ -37,7 +48,19 @@ constexpr size_t kMaxInput = 32 * 1024;
 constexpr char kClubFile[] = "dafault.dak";
 constexpr char kOrders[] = "../zamowienia/data.zam";
 constexpr char kLines[] = "../zamowienia/elem.zam";
+constexpr char kLiveGoods[] = "../baza/dafault.dat";
 using ClubMan = TemplKVManager<happyklhdr, happyklitem, TID_HAPPYKL>;
+
+// Put - a fresh file of these bytes, not a truncated one: truncating a file
+// just written makes some file systems write it out first, which would
+// dominate each run
+void Put(const char* path, const std::string& bytes) {
+  std::remove(path);
+  FILE* f = std::fopen(path, "wb");
+  if (!f) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
 
 // Lay - a keyed file of header H and records I: the given {ID, stamp, reference}s
 template <class H, class I>
@@ -57,13 +80,23 @@ void Lay(const char* path, int32_t id, const std::vector<std::vector<int32_t>>& 
     if constexpr (requires { r.pei_order; }) r.pei_order = recs[i][2];
     bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
   }
-  // A fresh file, not a truncated one: truncating a file just written makes
-  // some file systems write it out first, which would dominate each run.
-  std::remove(path);
-  FILE* f = std::fopen(path, "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  Put(path, bytes);
+}
+
+// LayGoods - a goods working copy of three slots, the middle one free
+void LayGoods() {
+  towarhdr h{};
+  h.id = TID_TOWAR;
+  h.itemsnum = 3;
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int32_t i = 0; i < 3; ++i) {
+    towaritem g;
+    std::memset(static_cast<void*>(&g), 0, sizeof g);
+    g.numid = i == 1 ? -10000 : i;
+    if (i != 1) g.pti_stan = 10 * (i + 1);
+    bytes.append(reinterpret_cast<const char*>(&g), sizeof g);
+  }
+  Put(kGoodsWorkingCopy, bytes);
 }
 
 // Whole - the file opens, every slot reads, and it holds the slots its header counts
@@ -82,9 +115,10 @@ struct Tree {
     char tmpl[] = "/tmp/velnora-kvfuzz-XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
     root = tmpl;
-    if (mkdir((root + "/update").c_str(), 0755) != 0 || mkdir((root + "/zamowienia").c_str(), 0755) != 0 ||
-        chdir((root + "/update").c_str()) != 0)
-      std::abort();
+    for (const char* dir : {"/update", "/update/baza", "/zamowienia", "/baza"})
+      if (mkdir((root + dir).c_str(), 0755) != 0) std::abort();
+    if (chdir((root + "/update").c_str()) != 0) std::abort();
+    useServerTexts(kVeskgetzamTexts);
     SetClock(&clock);
     std::signal(SIGPIPE, SIG_IGN);
   }
@@ -96,6 +130,28 @@ struct Tree {
   std::string root;
   StandingClock clock{9000};
 };
+
+// Exchange - the whole order exchange on sockClient; true when it closed the socket
+bool Exchange() {
+  try {
+    veskgetzamExchange();
+    return true;
+  } catch (const IOError_Exception&) {
+  } catch (const char*) {
+  }
+  return false;
+}
+
+// GoodsWhole - a published goods file is a whole table of the slots its header counts
+void GoodsWhole() {
+  struct stat st;
+  if (stat(kLiveGoods, &st) != 0) return;
+  TOWARDB goods(kLiveGoods, "");
+  if (!goods.allokie()) std::abort();
+  if (static_cast<long long>(st.st_size) !=
+      static_cast<long long>(sizeof(towarhdr)) + goods.numitems() * static_cast<long long>(sizeof(towaritem)))
+    std::abort();
+}
 
 // Slave - run the chosen slave(s) on the socket; raised texts end the run
 void Slave(unsigned mode, unsigned sock) {
@@ -128,13 +184,17 @@ void Slave(unsigned mode, unsigned sock) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Tree tree;
   if (size < 1) return 0;
-  const unsigned mode = data[0] % 4;
+  const unsigned mode = data[0] % 5;
   size_t len = std::min(size - 1, kMaxInput);
 
   Lay<happyklhdr, happyklitem>(kClubFile, 30, {{1, 1000, 0}, {2, 6000, 0}, {-1, 6000, 0}});
   Lay<zamowieniehdr, zamowienieitem>(kOrders, 70, {{2, 1000, 0}, {-1, 6000, 0}, {-2, 6000, 0}});
   Lay<elemzamhdr, elemzamitem>(kLines, 80, {{3, 1000, 2}, {-5, 6000, -1}, {-4, 6000, -2}});
   std::remove("slave.log");
+  std::remove("stan.log");
+  std::remove(kLiveGoods);
+  if (mode == 4) LayGoods();
+  if (FILE* log = slog(); log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
   KVTable none;
   ZamReg.TakeOrderKeys(none, none);
   ZamReg.TakeLineKeys(none, none);
@@ -145,7 +205,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // send fails at once (the run then ends with the send error) instead of
   // waiting for a reader. Receives never wait: all input is there, then EOF.
   fcntl(link.mine(), F_SETFL, fcntl(link.mine(), F_GETFL) | O_NONBLOCK);
-  Slave(mode, static_cast<unsigned>(link.mine()));
+  if (mode == 4) {
+    const int mine = link.takeMine();
+    sockClient = mine;
+    if (!Exchange()) ::close(mine);
+    sockClient = 0;
+    if (access("../zam.lck", F_OK) == 0 || access("../elzam.lck", F_OK) == 0) std::abort();
+    GoodsWhole();
+  } else {
+    Slave(mode, static_cast<unsigned>(link.mine()));
+  }
 
   Whole<ClubMan, happyklitem>(kClubFile);
   Whole<TtemplKVZamowienieMan, zamowienieitem>(kOrders);
