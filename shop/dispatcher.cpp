@@ -3,13 +3,9 @@
 // The command table lists the letters whose pages are built; every other
 // letter falls through to the about page, exactly like an unknown one, so a
 // page family goes live by adding its rows here. The letters still to come,
-// with their pages: "C" club
-// password change; "K" club member's choice; "a" club login; "b" club firm
-// order; "c" printable order form; "e" club firm sign-up; "f" firm order;
-// "j" club login check; "k" club sign-up type choice; "l" club sign-up type
-// page; "o"/"r" club sign-up form for a firm / a person; "p" private order;
-// "q" VAT invoice answer; "u" club member's private order; "z" club sign-up
-// of a person.
+// with their pages: "b" club firm order; "c" printable order form; "f" firm
+// order; "p" private order; "q" VAT invoice answer; "u" club member's private
+// order.
 #include "shop/dispatcher.h"
 
 #include <cstdio>
@@ -18,6 +14,7 @@
 
 #include "cgi/cgic.h"
 #include "shop/html.h"
+#include "shop/klub.h"
 #include "shop/koszyk.h"
 #include "shop/promocje.h"
 #include "shop/reklama_strony.h"
@@ -61,6 +58,16 @@ const ShopCommand kCommands[] = {
     {'w', [](char *) { promocjaTows(3, false); }},
     {'d', [](char *word) { parseIt(false, word); }},  // banner landing: goods card
     {'g', [](char *word) { parseIt(true, word); }},   // banner landing: group page
+    {'a', [](char *) { readPass(); }},                // club login page
+    {'j', [](char *) { stworzKlientaKlubowego(); }},  // club login check, member page
+    {'K', [](char *) { klubKlientaEvent(); }},        // member page buttons
+    {'C', [](char *) { changePassEvent(); }},         // password change
+    {'l', [](char *) { wyborZapisKlub(); }},          // sign-up type page
+    {'k', [](char *) { ankietaKtoraKlub(); }},        // sign-up type choice
+    {'r', [](char *) { ankietaZapisKlub(0); }},       // sign-up form of a person
+    {'o', [](char *) { ankietaZapisKlub(1); }},       // sign-up form of a firm
+    {'z', [](char *) { odczytAnkietyKlubPoj(); }},    // sign-up of a person
+    {'e', [](char *) { odczytAnkietyKlubFirm(); }},   // sign-up of a firm
 };
 
 // findHandler - the handler of a letter, or none
