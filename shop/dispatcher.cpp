@@ -1,11 +1,7 @@
 // dispatcher.cpp - cgiMain: settings, header, the page of the command letter.
 //
-// The command table lists the letters whose pages are built; every other
-// letter falls through to the about page, exactly like an unknown one, so a
-// page family goes live by adding its rows here. The letters still to come,
-// with their pages: "b" club firm order; "c" printable order form; "f" firm
-// order; "p" private order; "q" VAT invoice answer; "u" club member's private
-// order.
+// The command table lists every letter that has a page; any other letter
+// falls through to the about page, exactly like an unknown one.
 #include "shop/dispatcher.h"
 
 #include <cstdio>
@@ -23,6 +19,7 @@
 #include "shop/texts.h"
 #include "shop/towar_karta.h"
 #include "shop/towary.h"
+#include "shop/zamow.h"
 
 namespace {
 
@@ -32,7 +29,7 @@ constexpr std::size_t kCommandMax = 511;
 // The status the running request ends with; handlers set it.
 int requestStatus = 0;
 
-// The rows of the command table; see the file's heading for the letters to come.
+// The rows of the command table.
 // A letter written twice runs its first row.
 const ShopCommand kCommands[] = {
     {'0', [](char *) { stworzKlienta(); }},   // a new client, then the top groups
@@ -58,6 +55,12 @@ const ShopCommand kCommands[] = {
     {'w', [](char *) { promocjaTows(3, false); }},
     {'d', [](char *word) { parseIt(false, word); }},  // banner landing: goods card
     {'g', [](char *word) { parseIt(true, word); }},   // banner landing: group page
+    {'p', [](char *) { odczytAnkietyPoj(5); }},   // a person's order from the form
+    {'u', [](char *) { odczytAnkietyPoj(0); }},   // a club member's person order
+    {'f', [](char *) { odczytAnkietyFirm(5); }},  // a firm's order from the form
+    {'b', [](char *) { odczytAnkietyFirm(0); }},  // a club member's firm order
+    {'q', [](char *) { ankietaKtoraDruk(); }},    // the answer to the printout question
+    {'c', [](char *) { listaDrukuj(); }},         // the next producer's printable form
     {'a', [](char *) { readPass(); }},                // club login page
     {'j', [](char *) { stworzKlientaKlubowego(); }},  // club login check, member page
     {'K', [](char *) { klubKlientaEvent(); }},        // member page buttons
