@@ -2,7 +2,8 @@
 //
 // cgiReadRequest fills the eighteen text globals and cgiContentLength from a
 // variable lookup, then reads the form data of a POST body (only for the
-// plain urlencoded content type) or of a GET query string into entries.
+// plain urlencoded content type, under the source's deadline) or of a GET
+// query string into entries.
 // Texts are kept in owned storage, so a lookup's answers may go away after
 // the call. A failure leaves the entry list empty and reports -1; nothing
 // is written here, so the caller can end the request with no output.
@@ -14,6 +15,8 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "cgi/cgic_body.h"
 
 const char* cgiServerSoftware = "";
 const char* cgiServerName = "";
@@ -145,19 +148,14 @@ void parseFormData(const char* data, size_t length) {
   }
 }
 
-// readBody - exactly cgiContentLength bytes from cgiIn, then parsed.
-bool readBody() {
+// readBody - exactly cgiContentLength bytes from cgiIn within the deadline, then parsed.
+bool readBody(int deadlineMillis) {
   if (!contentLengthValid || cgiContentLength < 0 || cgiContentLength > cgiMaxContentLength)
     return false;
   if (cgiContentLength == 0) return true;
   if (cgiIn == nullptr) return false;
   std::string body(static_cast<size_t>(cgiContentLength), '\0');
-  size_t got = 0;
-  while (got < body.size()) {
-    size_t n = std::fread(body.data() + got, 1, body.size() - got, cgiIn);
-    if (n == 0) return false;
-    got += n;
-  }
+  if (!cgiReadBodyBytes(cgiIn, body.data(), body.size(), deadlineMillis)) return false;
   parseFormData(body.data(), body.size());
   return true;
 }
@@ -217,7 +215,8 @@ int cgiReadRequest(const cgiRequestSource& source) {
   try {
     cgiLoadVariables(source.getenv);
     if (cgiStrEqNc(cgiRequestMethod, "post")) {
-      if (cgiStrEqNc(cgiContentType, "application/x-www-form-urlencoded") && !readBody()) {
+      if (cgiStrEqNc(cgiContentType, "application/x-www-form-urlencoded") &&
+          !readBody(source.bodyDeadlineMillis)) {
         cgiFreeEntries();
         return -1;
       }

@@ -10,9 +10,10 @@
 //     unset; never a null pointer. They do not change while a page is made.
 //   - form values are the bytes the browser sent, "+" and %XX decoded and
 //     never converted between code pages; an escaped zero byte ends a value.
-//   - a body shorter than CONTENT_LENGTH, a CONTENT_LENGTH that is negative,
-//     not a number or above cgiMaxContentLength, or memory running out ends
-//     the request with status -1 and no output at all.
+//   - a body shorter than CONTENT_LENGTH, a body that has not wholly arrived
+//     within cgiBodyDeadlineMillis, a CONTENT_LENGTH that is negative, not a
+//     number or above cgiMaxContentLength, or memory running out ends the
+//     request with status -1 and no output at all.
 //   - the field readers never fail: they store "" or the caller's default and
 //     say what happened in a result code (cgiFormResult); numbers are clamped
 //     to the range of their type.
@@ -68,6 +69,11 @@ extern int cgiContentLength;
 // The largest body the intake reads; no shop form comes near it.
 inline constexpr int cgiMaxContentLength = 1 << 20;
 
+// How long the whole body may take to arrive, in milliseconds. A customer's
+// form arrives in well under a second; a client trickling its body byte by
+// byte is cut off here, even behind a web server that does not bound it.
+inline constexpr int cgiBodyDeadlineMillis = 30000;
+
 // The request body and the page.
 extern FILE* cgiIn;
 extern FILE* cgiOut;
@@ -93,12 +99,14 @@ int cgiMain(int argc, char* command);
 int cgiRun(int argc, char** argv);
 
 // Where a request is read from: a variable lookup (null for an unset
-// variable) and the body and page streams. Lets tests and the fuzzer run
-// requests in-process.
+// variable), the body and page streams, and the body's deadline. Lets tests
+// and the fuzzer run requests in-process; only they shorten the deadline
+// (nothing a web client sends can change it).
 struct cgiRequestSource {
   std::function<const char*(const char*)> getenv;
   FILE* in = nullptr;
   FILE* out = nullptr;
+  int bodyDeadlineMillis = cgiBodyDeadlineMillis;
 };
 
 // cgiProcessSource - the process's own environment, standard input and output.

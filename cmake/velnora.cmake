@@ -53,9 +53,15 @@ function(velnora_edition_library name dir)
 endfunction()
 
 # velnora_program(NAME SOURCES LIBS...): one program from the given sources.
+# The web server starts a fresh process per request, and binding the shared
+# C++ runtime costs more than most pages do: the deliverables carry it inside
+# (not under the sanitizers, whose runtimes expect the shared one).
 function(velnora_program name sources)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN})
+  if(NOT VELNORA_SANITIZE AND NOT VELNORA_FUZZ)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
 endfunction()
 
 # velnora_program_folder(NAME DIR LIBS...): one program from every .cpp of DIR

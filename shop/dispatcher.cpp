@@ -3,8 +3,7 @@
 // The command table lists the letters whose pages are built; every other
 // letter falls through to the about page, exactly like an unknown one, so a
 // page family goes live by adding its rows here. The letters still to come,
-// with their pages: "0" new client; "3" goods card; "4" adding to the basket; "5" basket page;
-// "6" basket buttons; "8"/"9" order forms of a person / a firm; "C" club
+// with their pages: "C" club
 // password change; "K" club member's choice; "M" "N" "T" "W" promotions 0-3
 // of the posted client; "a" club login; "b" club firm order; "c" printable
 // order form; "d"/"g" banner landing on a goods card / group page; "e" club
@@ -22,8 +21,10 @@
 
 #include "cgi/cgic.h"
 #include "shop/html.h"
+#include "shop/koszyk.h"
 #include "shop/settings.h"
 #include "shop/texts.h"
+#include "shop/towar_karta.h"
 #include "shop/towary.h"
 
 namespace {
@@ -34,8 +35,15 @@ constexpr std::size_t kCommandMax = 511;
 // The rows of the command table; see the file's heading for the letters to come.
 // A letter written twice runs its first row.
 const ShopCommand kCommands[] = {
+    {'0', [](char *) { stworzKlienta(); }},   // a new client, then the top groups
     {'1', [](char *) { branze(true, 0); }},   // top groups, fresh banners, client 0
     {'2', [](char *) { branze(false, 0); }},  // group pages and goods lists by the form
+    {'3', [](char *) { towarKarta(); }},      // goods card
+    {'4', [](char *) { towarZamow(); }},      // adding to the basket
+    {'5', [](char *) { listaZamowien(0); }},  // basket page
+    {'6', [](char *) { ankietaKtora(); }},    // basket buttons: cancelling, order form choice
+    {'8', [](char *) { ankietaDlaPrywat(false); }},  // order form of a person
+    {'9', [](char *) { ankietaDlaFirm(false); }},    // order form of a firm
 };
 
 // findHandler - the handler of a letter, or none
@@ -54,7 +62,7 @@ void ioErrorPage() {
     std::fputs("<html>\n", cgiOut);
     std::fputs("<head>\n", cgiOut);
     std::fputs("<meta http-equiv=\"Content-Type\"\n", cgiOut);
-    std::fputs("content=\"text/html; charset=iso-8859-2\">\n", cgiOut);
+    std::fprintf(cgiOut, "content=\"text/html; charset=%s\">\n", texts.ioErrorCharset);
     helpOpen();
     std::fprintf(cgiOut, "<title>%s</title>\n", texts.product);
     std::fputs("</head>\n", cgiOut);

@@ -11,6 +11,7 @@
 
 #include "cgi/cgic.h"
 #include "shop/settings.h"
+#include "shop/sklep_wspolne.h"
 #include "shop/texts.h"
 #include "transfer/filebody.h"
 
@@ -30,14 +31,8 @@ void pagePart(const char *name) {
     out("\n");
 }
 
-// postedClient - the client number of the posted form, 0 when none
-int postedClient() {
-    int client = 0;
-    cgiFormInteger("fklient", &client, 0);
-    return client;
-}
+}  // namespace
 
-// messageOpen - main table, a framed box with its icon and message
 void messageOpen(const char *title, const char *msg, const char *icon, const char *align) {
     mainTableBegin();
     out("<center>\n");
@@ -48,6 +43,8 @@ void messageOpen(const char *title, const char *msg, const char *icon, const cha
                  URL.c_str(), icon, align);
     std::fprintf(cgiOut, "<b>%s</b> &nbsp; &nbsp;</p>\n", msg);
 }
+
+namespace {
 
 // messageButton - the OK button of a message code (999, 997 or a command)
 void messageButton(int code, int client) {
@@ -65,7 +62,7 @@ void messageButton(int code, int client) {
     } else {
         std::fprintf(cgiOut, "<form method=post action=%s?%d>\n", PATH.c_str(), code);
         out("<center><input type=\"submit\" value=\"  OK  \"></center>\n");
-        std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+        clientField(ClientSpelling::Lower, client);
     }
 }
 
@@ -73,7 +70,7 @@ void messageButton(int code, int client) {
 void letterButton(char letter, int client) {
     std::fprintf(cgiOut, "<form method=post action=%s?%c>\n", PATH.c_str(), letter);
     out("<center><input type=\"submit\" value=\"  OK  \"></center>\n");
-    std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+    clientField(ClientSpelling::Lower, client);
 }
 
 // yesNoButtons - the two "fbutton" buttons of a question page
@@ -83,7 +80,7 @@ void yesNoButtons(const char *action, int client) {
                  texts.yes);
     std::fprintf(cgiOut, "<input type=\"submit\" name=fbutton value=\"%s\"></center>\n",
                  texts.no);
-    std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+    clientField(ClientSpelling::Lower, client);
 }
 
 // messageClose - rotation fields, end of the form, box and main table
@@ -201,7 +198,8 @@ void endHtml() {
 void buttonHtml(int type, const char *query, int client, wirtualnaReklama *wr) {
     if (FLAG_HTML & kHtmlCatalogue) return;
     out("<table  cellspacing=0 cellpadding=0 border=0><tr>\n");
-    tabCell(type != 2, query, texts.goodsTabNow, "Towary", texts.goodsTabLink, texts.goodsTab);
+    tabCell(type != 2, query, texts.goodsTabNow, texts.goodsTabNowAlt, texts.goodsTabLink,
+            texts.goodsTab);
     tabCell(type != 1, query, texts.listTabNow, texts.listTab, texts.listTabLink, texts.listTab);
     out("<td>\n");
     std::fprintf(cgiOut,
@@ -211,7 +209,7 @@ void buttonHtml(int type, const char *query, int client, wirtualnaReklama *wr) {
     out("</td>\n");
     if (type == 1 || type == 2) {
         out("<td>\n");
-        std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+        clientField(ClientSpelling::Lower, client);
         formWR(wr);
         out("</form>\n");
         out("</td>\n");
@@ -295,7 +293,7 @@ void multilang(char letter, int client, int group, wirtualnaReklama *wr) {
                  "alt=(%s)>\n",
                  URL.c_str(), texts.languagePicture, texts.languageAlt);
     out("<br></center>\n");
-    std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+    clientField(ClientSpelling::Lower, client);
     if (group >= 0) std::fprintf(cgiOut, "<input type=hidden name=fbranze value=%d>\n", group);
     formWR(wr);
     out("</form>\n");

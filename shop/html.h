@@ -12,6 +12,10 @@
 //                                    tab bar: 1 goods tab current, 2 order-list
 //                                    tab current, 3 both plain pictures
 //   ramkaBegin(title, width) / ramkaEnd()   framed box (width 0: browser's)
+//   messageOpen(title, msg, icon, align)
+//                                    main table and a framed box up to its
+//                                    icon and bold message; the caller writes
+//                                    the box's form, ramkaEnd and the table end
 //   komunikat(msg, code|letter, dropClient, icon)
 //                                    whole message page; code 999 returns to
 //                                    the start page, 997 one page back, any
@@ -49,6 +53,8 @@ void mainTableEnd();
 void ramkaBegin(const char *title, int width);
 // ramkaEnd - closes a framed box
 void ramkaEnd();
+// messageOpen - main table, a framed box with its icon and message
+void messageOpen(const char *title, const char *msg, const char *icon, const char *align);
 // komunikat - whole message page whose OK button follows the message code
 void komunikat(const char *msg, int code, bool dropClient, const char *icon);
 // komunikat - whole message page whose OK button posts the command letter

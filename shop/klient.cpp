@@ -47,6 +47,7 @@ int KLIENT::nrKlienta() {
 
 // KLIENT::zapisDoTemp - append one line to the client's basket.
 int KLIENT::zapisDoTemp(const char* name, int goods, int quantity, int payment, int transport) {
+  if (quantity <= 0 || !rodzajPoprawny(payment) || !rodzajPoprawny(transport)) return -1;
   ZAMOWIENIE basket(name);
   basket.linia.towar = goods;
   basket.linia.ilosc = quantity;

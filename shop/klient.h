@@ -6,13 +6,18 @@
 // raised by one and written back in place under an exclusive lockf lock.
 //
 // Interface:
-//   nrKlienta()     the next client number; -1 when the counter file cannot
-//                   be opened (no file is created then).
+//   nrKlienta()     advances the counter and returns its new value; -1 when
+//                   the counter file cannot be opened (no file is created
+//                   then). Pages do not hand this value out: a new visit
+//                   takes its number from nowyKlient (nowy_klient.h), which
+//                   advances the counter through here and draws the number.
 //   zapisDoTemp(name, goods, qty, payment, transport)
 //                   appends one basket line to the basket of client text
 //                   name; 1 on success, -1 when the name is not a client
-//                   number, the basket cannot be opened, has no header yet or
-//                   the write fails.
+//                   number, the quantity is not positive, a kind lies
+//                   outside 0..4 (they index the goods header's five kinds
+//                   and the goods' five transport costs), the basket does
+//                   not exist, has no header yet or the write fails.
 //
 // Contract: the new value reaches the file before the lock is released, so
 // concurrent processes never get the same number. The counter is written from

@@ -36,6 +36,8 @@ struct PageTexts {
     const char *aboutProduct;   // product name on the about page
     const char *welcome;        // the about page's button
     const char *ioError;        // the I/O error page's message
+    const char *goodsTabNowAlt;  // current goods tab's alternative text, in both editions
+    const char *ioErrorCharset;  // charset of the I/O error page, in both editions
     // --- catalogue: group pages, goods lists, group search, promotions box ---
     const char *groupInto;          // group page: enter the chosen group
     const char *groupBack;          // one level up
@@ -56,6 +58,68 @@ struct PageTexts {
     const char *groupSearchWhole;
     const char *promotionsBox;      // title of the promotions box
     // --- end of catalogue ---
+    // --- goods card, adding to the basket, stock warning ---
+    const char *cardNumber;  // card rows: captions
+    const char *cardDelivery;
+    const char *cardPayment;
+    const char *cardStock;  // caption of the stock row
+    const char *stockOverOrdered;  // stock texts: orders exceed the stock
+    const char *stockNone;  // nothing in stock
+    const char *stockAvailable;  // short text: available
+    const char *cardMoreInfo;  // caption of the link row
+    const char *cardQuantity;  // quantity field caption
+    const char *cardPut;  // the basket button
+    const char *cardPriceInfo;  // mail button of catalogue-only shops and prices on request
+    const char *tooMany;  // an addition at or over MAXTOWKOSZ
+    const char *stockWarnIn;  // stock warning: the words around its numbers
+    const char *stockWarnOrdered;
+    const char *stockWarnYou;
+    const char *stockWarnPieces;
+    const char *stockWarnRefused;
+    // --- basket page ---
+    const char *basketTitle;  // basket page title
+    const char *basketCancelTitle;  // its title in the cancelling view
+    const char *basketNo;  // column heads
+    const char *basketName;
+    const char *basketQuantity;
+    const char *basketCancel;
+    const char *basketUnitPrice;
+    const char *basketPrice;
+    const char *basketVat;
+    const char *basketTransport;
+    const char *sumNet;  // summary rows
+    const char *sumClub;
+    const char *sumDiscount;
+    const char *sumAfter;
+    const char *sumTotal;
+    const char *basketNewList;  // basket buttons (protocol: ankietaKtora compares them)
+    const char *basketForFirm;
+    const char *basketForPerson;
+    const char *basketCancelItem;
+    // --- order forms ---
+    const char *formCancel;  // order forms: the button back to the shop
+    const char *formPersonName;  // name field: person / firm
+    const char *formFirmName;
+    const char *formAddress;  // address heading and fields
+    const char *formStreet;
+    const char *formNumber;
+    const char *formCity;
+    const char *formCode;
+    const char *formPhone;
+    const char *formEmail;
+    const char *formCard;  // card fields
+    const char *formCardType;
+    const char *formCardNumber;
+    const char *formCardExpiry;
+    const char *formDocument;  // firm's document choice and tax number
+    const char *formInvoice;
+    const char *formBill;
+    const char *formNip;
+    const char *formCommitment;  // the warning above the confirm button
+    const char *formConfirm;  // confirm and reset buttons
+    const char *formReset;
+    const char *formClubTitle;  // title of the club member's short form
+    // --- end of basket ---
 };
 
 inline constexpr PageTexts texts_pl = {
@@ -80,6 +144,8 @@ inline constexpr PageTexts texts_pl = {
     .aboutProduct = "Velnora ",
     .welcome = "Zapraszamy",
     .ioError = "B\xB3\xB1" "d IO!!! Spr\xF3" "buj jeszcze raz.",
+    .goodsTabNowAlt = "Towary",
+    .ioErrorCharset = "iso-8859-2",
     // --- catalogue ---
     .groupInto = "Wejd\xBC do podbran\xBFy",
     .groupBack = "Powr\xF3t",
@@ -100,6 +166,68 @@ inline constexpr PageTexts texts_pl = {
     .groupSearchWhole = "w ca\xB3" "ej bazie",
     .promotionsBox = "Promocje",
     // --- end of catalogue ---
+    // --- goods card, adding to the basket, stock warning ---
+    .cardNumber = "Numer:",
+    .cardDelivery = "Spos\xF3" "b dostarczenia:",
+    .cardPayment = "Spos\xF3" "b p\xB3" "atno\xB6" "ci:",
+    .cardStock = "Stan w magazynie",
+    .stockOverOrdered = "Ilo\xB6\xE6 z\xB3o\xBFonych zam\xF3wie\xF1 przekracza stan w magazynie",
+    .stockNone = "Chwilowy brak towaru w magazynie",
+    .stockAvailable = "Towar jest dost\xEApny",
+    .cardMoreInfo = "Dodatkowe informacje:",
+    .cardQuantity = "Zamawiana ilo\xB6\xE6:",
+    .cardPut = "W\xB3\xF3\xBF do koszyka",
+    .cardPriceInfo = "Info o cenie",
+    .tooMany = "Za du\xBF" "a ilo\xB6\xE6 zamawianych towar\xF3w.",
+    .stockWarnIn = "W magazynie",
+    .stockWarnOrdered = "sztuk, ju\xBF z\xB3o\xBFonych zam\xF3wie\xF1",
+    .stockWarnYou = "Pa\xF1stwo zam\xF3wili",
+    .stockWarnPieces = "sztuk. ",
+    .stockWarnRefused = "Cz\xEA\xB6\xE6 zam\xF3wienia mo\xBF" "e nie zosta\xE6 zrealizowana!",
+    // --- basket page ---
+    .basketTitle = "Lista zam\xF3wionych towar\xF3w",
+    .basketCancelTitle = "Rezygnacja z zam\xF3wionego towaru",
+    .basketNo = "Nr.",
+    .basketName = "Nazwa towaru",
+    .basketQuantity = "Ilo\xB6\xE6",
+    .basketCancel = "Rezygnacja",
+    .basketUnitPrice = "Cena jednostkowa",
+    .basketPrice = "Cena",
+    .basketVat = "VAT",
+    .basketTransport = "Koszty transportu",
+    .sumNet = "Suma:",
+    .sumClub = "Rabat dla klienta klubowego:",
+    .sumDiscount = "Rabat od kwoty zakupu:",
+    .sumAfter = "Suma - rabat:",
+    .sumTotal = "Suma ca\xB3kowita",
+    .basketNewList = "Nowa lista zam\xF3wie\xF1",
+    .basketForFirm = "Zam\xF3wienie dla firm",
+    .basketForPerson = "Zam\xF3wienie dla os. prywatnej",
+    .basketCancelItem = "Rezygnacja z towaru",
+    // --- order forms ---
+    .formCancel = "Anuluj",
+    .formPersonName = "Imi\xEA i nazwisko",
+    .formFirmName = "Nazwa firmy",
+    .formAddress = "Adres",
+    .formStreet = "Ulica",
+    .formNumber = "Nr",
+    .formCity = "Miasto",
+    .formCode = "Kod",
+    .formPhone = "Telefon, faks",
+    .formEmail = "E-mail",
+    .formCard = "Karta kredytowa:",
+    .formCardType = "Typ:",
+    .formCardNumber = "Numer karty:",
+    .formCardExpiry = "Data waznosci:",
+    .formDocument = "Dokument",
+    .formInvoice = "Faktura VAT",
+    .formBill = "Rachunek uproszczony",
+    .formNip = "Numer NIP",
+    .formCommitment = "Naci\xB6ni\xEA" "cie klawisza potwierdza zakup i jest traktowane jako zobowi\xB1zanie finansowe!!!",
+    .formConfirm = "Potwierd\xBC zakup towaru",
+    .formReset = "Wyczy\xB6\xE6",
+    .formClubTitle = "Uproszczona procedura zamawiania dla klienta klubowego",
+    // --- end of basket ---
 };
 
 inline constexpr PageTexts texts_en = {
@@ -124,6 +252,8 @@ inline constexpr PageTexts texts_en = {
     .aboutProduct = "Velnora ",
     .welcome = "Welcome into Velnora",
     .ioError = "I/O Error. Try once again",
+    .goodsTabNowAlt = "Towary",
+    .ioErrorCharset = "iso-8859-2",
     // --- catalogue ---
     .groupInto = "Into subgroup",
     .groupBack = "Back",
@@ -144,6 +274,68 @@ inline constexpr PageTexts texts_en = {
     .groupSearchWhole = "whole database",
     .promotionsBox = "Promotions",
     // --- end of catalogue ---
+    // --- goods card, adding to the basket, stock warning ---
+    .cardNumber = "No.:",
+    .cardDelivery = "Delivery type:",
+    .cardPayment = "Payment type:",
+    .cardStock = "Stock",
+    .stockOverOrdered = "There are more ordered articles than on stock",
+    .stockNone = "Article is temporary unavailable",
+    .stockAvailable = "Article is available",
+    .cardMoreInfo = "Additional info:",
+    .cardQuantity = "Quantity:",
+    .cardPut = "Select",
+    .cardPriceInfo = "Info about price",
+    .tooMany = "Too many articles has been ordered",
+    .stockWarnIn = "There are",
+    .stockWarnOrdered = "on stock, already ordered ",
+    .stockWarnYou = "You have ordered",
+    .stockWarnPieces = "articles. ",
+    .stockWarnRefused = "Our order might be refused!",
+    // --- basket page ---
+    .basketTitle = "Articles beeing ordered",
+    .basketCancelTitle = "Cancellation ",
+    .basketNo = "No.",
+    .basketName = "Article name",
+    .basketQuantity = "Quantity",
+    .basketCancel = "Cancellation",
+    .basketUnitPrice = "One item price",
+    .basketPrice = "Price",
+    .basketVat = "VAT",
+    .basketTransport = "Transport costs",
+    .sumNet = "Sum:",
+    .sumClub = "Special client discount:",
+    .sumDiscount = "Summary discount:",
+    .sumAfter = "Total - discount:",
+    .sumTotal = "Total",
+    .basketNewList = "New order list",
+    .basketForFirm = "Order for company",
+    .basketForPerson = "Order for person",
+    .basketCancelItem = "Cancel item order",
+    // --- order forms ---
+    .formCancel = "Cancel",
+    .formPersonName = "first name and name",
+    .formFirmName = "Company",
+    .formAddress = "Address",
+    .formStreet = "Street",
+    .formNumber = "No.",
+    .formCity = "City",
+    .formCode = "Code",
+    .formPhone = "Phone, fax",
+    .formEmail = "E-mail",
+    .formCard = "Credit card:",
+    .formCardType = "Type:",
+    .formCardNumber = "Card's number:",
+    .formCardExpiry = "Expiration date:",
+    .formDocument = "Document",
+    .formInvoice = "VAT ivoice",
+    .formBill = "bill",
+    .formNip = "NIP number",
+    .formCommitment = "Pressing button makes financial commitment",
+    .formConfirm = "Accept buying articles",
+    .formReset = "Reset",
+    .formClubTitle = "Special customer - easy buying procedure",
+    // --- end of basket ---
 };
 
 // texts - the set of the edition this code is built for.

@@ -13,6 +13,7 @@
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
+#include "shop/sklep_wspolne.h"
 #include "shop/towary_wspolne.h"
 #include "shop/texts.h"
 #include "shop/towary.h"
@@ -65,7 +66,7 @@ void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtual
   }
   std::fprintf(cgiOut, "<input type=Submit name=fbutton value=\"%s\">\n", texts.groupSearch);
   helpButton("help/pomoc1.html");
-  std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+  clientField(ClientSpelling::Lower, client);
   std::fprintf(cgiOut, "<input type=hidden name=fbranzeprzodek value=%d>\n", group);
   formWR(wr);
   std::fputs("</form>", cgiOut);
@@ -127,7 +128,7 @@ void branze(bool fromStart, int client) {
   cgiFormString("fglowa", head, sizeof head);
   cgiFormString("fbranze", chosen, sizeof chosen);
   cgiFormString("fbranzeprzodek", shown, sizeof shown);
-  cgiFormInteger("fklient", &client, 0);
+  client = postedClient();
   cgiFormInteger("flasttow", &last, 0);
   readFormWR(&wr);
   wr.klient = client;

@@ -12,50 +12,16 @@
 #include <string>
 
 #include "tables/edition/iso_baza.h"
-#include "tables/firmdb.h"
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/liczba.h"
 #include "shop/settings.h"
+#include "shop/sklep_wspolne.h"
 #include "shop/towary_wspolne.h"
 #include "shop/texts.h"
 #include "shop/towary.h"
-#include "shop/zamowienie.h"
 
 namespace {
-
-// FLAG column bits, in column order.
-constexpr int kCode = 0x1, kName = 0x2, kInfo = 0x4;
-constexpr int kRetailNet = 0x8, kWholesaleNet = 0x10, kRetailGross = 0x20,
-              kWholesaleGross = 0x40;
-constexpr int kClubNet = 0x80, kClubGross = 0x100;
-// pti_flags bit: price on request.
-constexpr int kPriceOnRequest = 0x1;
-
-// clubMode - FLAG asks for club prices (0x80 or 0x100).
-bool clubMode() { return (FLAG & (kClubNet | kClubGross)) != 0; }
-
-// PriceColumn - one price column as it stands in the table.
-struct PriceColumn {
-  int caption;     // index into NAMES
-  bool wholesale;  // wholesale price and colours, else retail
-  bool gross;      // with VAT
-};
-
-// priceColumns - the price columns FLAG shows, in their order, for a member or not.
-int priceColumns(bool member, PriceColumn out[4]) {
-  int n = 0;
-  if (clubMode()) {
-    if (FLAG & kClubNet) out[n++] = {member ? 4 : 3, member, false};
-    if (FLAG & kClubGross) out[n++] = {member ? 6 : 5, member, true};
-    return n;
-  }
-  if (FLAG & kRetailNet) out[n++] = {3, false, false};
-  if (FLAG & kRetailGross) out[n++] = {5, false, true};
-  if (FLAG & kWholesaleNet) out[n++] = {4, true, false};
-  if (FLAG & kWholesaleGross) out[n++] = {6, true, true};
-  return n;
-}
 
 // cellBegin / cellEnd - a goods table cell with its colours.
 void cellBegin(const std::string& back, const std::string& font) {
@@ -81,36 +47,8 @@ void priceCell(const towaritem& t, const PriceColumn& c, const std::string& phon
                  URL.c_str(), phone.c_str());
     return;
   }
-  LICZBA net(static_cast<long>(c.wholesale ? t.pti_price2 : t.pti_price));
-  if (c.gross) {
-    LICZBA vat = (t.pti_vat / 10000.0) * net;
-    LICZBA gross = net + vat;
-    std::fprintf(cgiOut, "%s %s\n", gross.getValue(), WALUTA.c_str());
-  } else {
-    std::fprintf(cgiOut, "%s %s\n", net.getValue(), WALUTA.c_str());
-  }
-}
-
-// firmPhone - the phone of the goods' firm, read as stored.
-std::string firmPhone(int firm) {
-  FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
-  const firmitem f = firms.firm(firm);
-  return std::string(f.pfi_phone, strnlen(f.pfi_phone, sizeof f.pfi_phone));
-}
-
-// isMember - in club mode, whether the basket's header names a club member;
-// false with ok cleared when the header cannot be read.
-bool isMember(int client, bool& ok) {
-  ok = true;
-  if (!clubMode()) return false;
-  const std::string name = std::to_string(client);
-  ZAMOWIENIE basket(name.c_str());
-  headerKlub h = -9;
-  if (basket.readHeader(&h) != 1) {
-    ok = false;
-    return false;
-  }
-  return h != -9;
+  LICZBA price = columnPrice(t, c);
+  std::fprintf(cgiOut, "%s %s\n", price.getValue(), WALUTA.c_str());
 }
 
 }  // namespace
@@ -118,9 +56,9 @@ bool isMember(int client, bool& ok) {
 // naglowkiListaTowarow - the caption row of a goods table.
 void naglowkiListaTowarow(bool member) {
   std::fprintf(cgiOut, "<tr bgcolor=\"%s\">\n", CHEADER.c_str());
-  if (FLAG & kCode) caption(0);
-  if (FLAG & kName) caption(1);
-  if (FLAG & kInfo) caption(2);
+  if (FLAG & kFlagCode) caption(0);
+  if (FLAG & kFlagName) caption(1);
+  if (FLAG & kFlagInfo) caption(2);
   PriceColumn cols[4];
   const int n = priceColumns(member, cols);
   for (int i = 0; i < n; ++i) caption(cols[i].caption);
@@ -130,12 +68,12 @@ void naglowkiListaTowarow(bool member) {
 // daneListaTowarow - one goods row; its radio is checked when k is first.
 void daneListaTowarow(towaritem* t, bool member, int first, int k) {
   std::fputs("<tr>\n", cgiOut);
-  if (FLAG & kCode) {
+  if (FLAG & kFlagCode) {
     cellBegin(CBACKKOD, CKOD);
     std::fprintf(cgiOut, "%.*s\n", len(t->pri_code), t->pri_code);
     cellEnd();
   }
-  if (FLAG & kName) {
+  if (FLAG & kFlagName) {
     cellBegin(CBACKNAME, CNAME);
     std::fprintf(cgiOut,
                  k == first ? "<INPUT TYPE=radio NAME=ftowary VALUE=%d checked>%.*s\n"
@@ -143,7 +81,7 @@ void daneListaTowarow(towaritem* t, bool member, int first, int k) {
                  t->numid, len(t->name), t->name);
     cellEnd();
   }
-  if (FLAG & kInfo) {
+  if (FLAG & kFlagInfo) {
     cellBegin(CBACKINFO, CINFO);
     // the limit counts the terminator; widened so no limit overflows
     const int shown = static_cast<int>(
@@ -157,10 +95,7 @@ void daneListaTowarow(towaritem* t, bool member, int first, int k) {
   const bool onRequest = (t->pti_flags & kPriceOnRequest) != 0;
   const std::string phone = (onRequest && n > 0) ? firmPhone(t->pti_imfirm) : std::string();
   for (int i = 0; i < n; ++i) {
-    if (cols[i].wholesale)
-      cellBegin(CBACKHURT, CHURT);
-    else
-      cellBegin(CBACKDETAL, CDETAL);
+    cellBegin(columnBack(cols[i]), columnFont(cols[i]));
     priceCell(*t, cols[i], phone, onRequest);
     cellEnd();
   }
@@ -171,7 +106,7 @@ void daneListaTowarow(towaritem* t, bool member, int first, int k) {
 void towary(int group, int client, int start, bool backward, wirtualnaReklama* wr) {
   wr->klient = client;
   bool headerOk = true;
-  const bool member = isMember(client, headerOk);
+  const bool member = isClubMember(client, headerOk);
   if (!headerOk) {
     blad(texts.ioError, 999, "msg_s.gif");
     return;
@@ -221,7 +156,7 @@ void towary(int group, int client, int start, bool backward, wirtualnaReklama* w
   std::fprintf(cgiOut, "<input type=Submit name=\"fbutton\" value=\"%s\">\n", texts.groupBack);
   std::fprintf(cgiOut, "<input type=Submit name=\"fbutton\" value=\"%s\">\n", texts.groupStart);
   helpButton("help/pomoc2.html");
-  std::fprintf(cgiOut, "<input type=hidden name=\"fklient\" value=%d>\n", client);
+  clientField(ClientSpelling::LowerQuoted, client);
   std::fprintf(cgiOut, "<input type=hidden name=\"fbranzeprzodek\" value=%d>\n", group);
   std::fprintf(cgiOut, "<input type=hidden name=\"flasttow\" value=%lld>\n",
                static_cast<long long>(end));
@@ -239,7 +174,7 @@ void towary(int group, int client, int start, bool backward, wirtualnaReklama* w
   if (first > 1) {
     std::fprintf(cgiOut, "<input type=Submit name=\"fbutton\" value=\"%s\">\n", texts.goodsPrev);
   }
-  std::fprintf(cgiOut, "<input type=hidden name=\"fklient\" value=%d>\n", client);
+  clientField(ClientSpelling::LowerQuoted, client);
   std::fprintf(cgiOut, "<input type=hidden name=\"fbranze\" value=%d>\n", group);
   int64_t rounded = end;
   if (end % KWANT > 0) rounded = (end / KWANT + 1) * KWANT;

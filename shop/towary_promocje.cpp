@@ -11,6 +11,7 @@
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
+#include "shop/sklep_wspolne.h"
 #include "shop/towary_wspolne.h"
 #include "shop/texts.h"
 #include "shop/towary.h"
@@ -47,7 +48,7 @@ void promocje(int client, wirtualnaReklama* wr) {
       std::fprintf(cgiOut, "<input type=\"submit\" value=\"%.*s\"><br>\n", len(h.pth_promtitle[k]),
                    h.pth_promtitle[k]);
     }
-    std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+    clientField(ClientSpelling::Lower, client);
     formWR(wr);
     std::fputs("</form>\n", cgiOut);
   }

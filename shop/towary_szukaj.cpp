@@ -9,13 +9,13 @@
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
+#include "shop/sklep_wspolne.h"
 #include "shop/texts.h"
 #include "shop/towary.h"
 
 // groupSearchHTML - the search form of group, for the posted client.
 void groupSearchHTML(int group) {
-  int client = 0;
-  cgiFormInteger("fklient", &client, 0);
+  const int client = postedClient();
   wirtualnaReklama wr;
   readFormWR(&wr);
   wr.klient = client;
@@ -50,7 +50,7 @@ void groupSearchHTML(int group) {
   std::fprintf(cgiOut, "- %s\n", texts.groupSearchByName);
   std::fputs("<input type=radio name=\"fstype\" value=\"2\">\n", cgiOut);
   std::fprintf(cgiOut, "- %s\n", texts.groupSearchWhole);
-  std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=fklient VALUE=%d>\n", client);
+  clientField(ClientSpelling::Upper, client);
   std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=fgroup VALUE=%d>\n", group);
   formWR(&wr);
   std::fputs("</font>\n", cgiOut);

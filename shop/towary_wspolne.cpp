@@ -9,13 +9,33 @@
 #include "shop/settings.h"
 #include "shop/towary.h"
 
-namespace {
+// priceColumns - ordinary mode: retail before wholesale, net before gross
+// within each; club mode: the member's wholesale or everybody's retail.
+int priceColumns(bool member, PriceColumn out[4]) {
+  int n = 0;
+  if (clubMode()) {
+    if (FLAG & kFlagClubNet) out[n++] = {member ? 4 : 3, member, false};
+    if (FLAG & kFlagClubGross) out[n++] = {member ? 6 : 5, member, true};
+    return n;
+  }
+  if (FLAG & kFlagRetailNet) out[n++] = {3, false, false};
+  if (FLAG & kFlagRetailGross) out[n++] = {5, false, true};
+  if (FLAG & kFlagWholesaleNet) out[n++] = {4, true, false};
+  if (FLAG & kFlagWholesaleGross) out[n++] = {6, true, true};
+  return n;
+}
 
-// Page-side bits of FLAG_HTML.
-constexpr int kLanguageBox = 0x400;
-constexpr int kPromotionsBox = 0x800;
+// columnPrice - the column's net price, with VAT added through LICZBA for gross.
+LICZBA columnPrice(const towaritem& t, const PriceColumn& c) {
+  LICZBA net(static_cast<long>(c.wholesale ? t.pti_price2 : t.pti_price));
+  if (!c.gross) return net;
+  LICZBA vat = (t.pti_vat / 10000.0) * net;
+  return net + vat;
+}
 
-}  // namespace
+// columnBack / columnFont - wholesale or retail colours.
+const std::string& columnBack(const PriceColumn& c) { return c.wholesale ? CBACKHURT : CBACKDETAL; }
+const std::string& columnFont(const PriceColumn& c) { return c.wholesale ? CHURT : CDETAL; }
 
 // groupTitle - the title picture when the group has one, else its name.
 void groupTitle(const branzaitem& g, bool onList) {
@@ -37,12 +57,12 @@ void groupTitle(const branzaitem& g, bool onList) {
 // sideColumn - the language box and the promotions box, each when switched on.
 void sideColumn(int client, int group, wirtualnaReklama* wr, const char* languageCell,
                 const char* promotionsCell) {
-  if (FLAG_HTML & kLanguageBox) {
+  if (FLAG_HTML & kHtmlLanguageBox) {
     std::fputs(languageCell, cgiOut);
     multilang('2', client, group, wr);
   }
-  if (FLAG_HTML & kPromotionsBox) {
-    std::fputs((FLAG_HTML & kLanguageBox) ? "<br>\n" : promotionsCell, cgiOut);
+  if (FLAG_HTML & kHtmlPromotionsBox) {
+    std::fputs((FLAG_HTML & kHtmlLanguageBox) ? "<br>\n" : promotionsCell, cgiOut);
     promocje(client, wr);
   }
 }

@@ -8,6 +8,14 @@
 //                     the title of a shown group: its title picture (the
 //                     goods list's element when onList, else the group
 //                     page's), or "<h2>name</h2>" when it has none.
+//   priceColumns(member, out)
+//                     the price columns FLAG shows, in their order (at
+//                     most four); club mode gives a member the wholesale
+//                     prices, anybody else the retail ones.
+//   columnPrice(t, c), columnBack(c), columnFont(c)
+//                     a column's amount (gross = net + VAT through LICZBA)
+//                     and its background and font colour.
+//   pti_flags bit kPriceOnRequest: goods whose price the firm gives by phone.
 //   sideColumn(client, group, wr, languageCell, promotionsCell)
 //                     the side column of the group and goods list pages:
 //                     the language box (FLAG_HTML 0x400) opened by
@@ -18,8 +26,33 @@
 #include <cstddef>
 #include <cstring>
 
+#include <string>
+
 #include "tables/model.h"
+#include "shop/liczba.h"
 #include "shop/wreklama.h"
+
+// pti_flags bit: price on request (the firm's phone instead of amounts).
+inline constexpr int kPriceOnRequest = 0x1;
+
+// PriceColumn - one price column as a goods table or card shows it.
+struct PriceColumn {
+  int caption;     // index into NAMES
+  bool wholesale;  // wholesale price and colours, else retail
+  bool gross;      // with VAT
+};
+
+// priceColumns - the price columns FLAG shows, for a member or not; their count.
+int priceColumns(bool member, PriceColumn out[4]);
+
+// columnPrice - the goods' amount in a price column.
+LICZBA columnPrice(const towaritem& t, const PriceColumn& c);
+
+// columnBack - a price column's background colour.
+const std::string& columnBack(const PriceColumn& c);
+
+// columnFont - a price column's font colour.
+const std::string& columnFont(const PriceColumn& c);
 
 // len - a record text's length, never past its field.
 template <size_t N>

@@ -7,6 +7,10 @@
 // that was reported written.
 #include "shop/zamowienie.h"
 
+#include <sys/file.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,25 +25,50 @@ static_assert(sizeof(kSeparator) == 1 + 50 + 1 + 1);
 
 const char kMailHeader[] = "Content-Type: text/plain; charset=iso-8859-2";
 
-// basketPath - "temp/" + client text + ".tmp", never cut.
-std::string basketPath(const char* name) {
-  return std::string("temp/") + name + ".tmp";
-}
-
 // lineOffset - where line i of a basket starts.
 long lineOffset(long i) { return 4 + 16 * i; }
 
+// BasketLock - an exclusive flock on an open basket for one scope.
+class BasketLock {
+ public:
+  explicit BasketLock(int fd) : fd_(fd) {
+    int r;
+    do {
+      r = flock(fd_, LOCK_EX);
+    } while (r != 0 && errno == EINTR);
+    held_ = r == 0;
+  }
+  ~BasketLock() {
+    if (held_) flock(fd_, LOCK_UN);
+  }
+  BasketLock(const BasketLock&) = delete;
+  BasketLock& operator=(const BasketLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
 }  // namespace
 
-// poprawnyKlient - a client text is 1 to 10 decimal digits and nothing else.
-bool poprawnyKlient(const char* text) {
-  if (text == nullptr) return false;
-  size_t n = 0;
-  for (; text[n] != 0; ++n) {
-    if (text[n] < '0' || text[n] > '9' || n >= 10) return false;
+// klientZTekstu - 1..2147483647 written plainly, as the pages write numbers.
+int klientZTekstu(const char* text) {
+  if (text == nullptr || text[0] < '1' || text[0] > '9') return 0;
+  long long n = 0;
+  for (const char* p = text; *p != 0; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    n = n * 10 + (*p - '0');
+    if (n > INT32_MAX) return 0;
   }
-  return n > 0;
+  return static_cast<int>(n);
 }
+
+// poprawnyKlient - a client text names a client number and nothing else.
+bool poprawnyKlient(const char* text) { return klientZTekstu(text) != 0; }
+
+// plikKoszyka - "temp/" + client text + ".tmp", never cut.
+std::string plikKoszyka(const char* name) { return std::string("temp/") + name + ".tmp"; }
 
 // ZAMOWIENIE::ZAMOWIENIE - a basket-only object.
 ZAMOWIENIE::ZAMOWIENIE(const char* name) { openBasket(name); }
@@ -63,13 +92,13 @@ ZAMOWIENIE::~ZAMOWIENIE() {
   mail_.reset();
 }
 
-// ZAMOWIENIE::openBasket - open the client's basket, creating it empty.
+// ZAMOWIENIE::openBasket - open the client's basket when it exists.
 void ZAMOWIENIE::openBasket(const char* name) {
-  // a client text names a file: anything but a plain number opens nothing
+  // a client text names a file: anything but a plain number opens nothing,
+  // and a page that only reads or adds must not leave a basket behind for
+  // any number a visitor posts
   if (!poprawnyKlient(name)) return;
-  const std::string path = basketPath(name);
-  basket_.reset(std::fopen(path.c_str(), "r+b"));
-  if (!basket_) basket_.reset(std::fopen(path.c_str(), "w+b"));
+  basket_.reset(std::fopen(plikKoszyka(name).c_str(), "r+b"));
   open_ = basket_ != nullptr;
 }
 
@@ -107,8 +136,12 @@ int ZAMOWIENIE::readTowar(zamowionyTowar* l, int i) {
   return 1;
 }
 
-// ZAMOWIENIE::writeTowar - append a line after the last whole line.
+// ZAMOWIENIE::writeTowar - append a line after the last whole line, locked.
 int ZAMOWIENIE::writeTowar(zamowionyTowar* l) {
+  if (!open_) return -1;
+  // two adds at once would both read the same size and write the same slot
+  BasketLock lock(fileno(basket_.get()));
+  if (!lock.held()) return -1;
   const long size = basketSize();
   // no line before the header: the basket's owner is not known yet
   if (size < 4) return -1;
@@ -147,7 +180,7 @@ int ZAMOWIENIE::removeFile(const char* name) {
   basket_.reset();
   open_ = false;
   if (!poprawnyKlient(name)) return -1;
-  return std::remove(basketPath(name).c_str()) == 0 ? 0 : -1;
+  return std::remove(plikKoszyka(name).c_str()) == 0 ? 0 : -1;
 }
 
 // ZAMOWIENIE::writeNrZam - the order-number line, to the mail and the log.

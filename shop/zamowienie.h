@@ -10,16 +10,21 @@
 // goods number -666.
 //
 // Interface:
-//   ZAMOWIENIE(name)    basket only. name must be a client text (1 to 10
-//                       decimal digits, poprawnyKlient); any other text opens
-//                       no file. A missing basket is created empty (no header).
+//   ZAMOWIENIE(name)    basket only. name must be a client text (the decimal
+//                       number 1..2147483647 without sign, blank or leading
+//                       zero, poprawnyKlient); any other text opens no file.
+//                       A missing basket stays missing: only nowyKlient
+//                       (nowy_klient.h) creates basket files.
 //   ZAMOWIENIE(name, log, to, server, subject, from)
 //                       as above, plus the order mail (always) and, when log
 //                       is true, the monthly log (may throw LOG::LogExcept).
 //   readHeader/writeHeader, readTowar/writeTowar, rezygnujTowar: 1 on
 //                       success, -1 on failure; every one of them fails on a
 //                       basket that is not open, and writeTowar also on a
-//                       basket without its header.
+//                       basket without its header. writeTowar reads the
+//                       basket's size and writes its line under an exclusive
+//                       flock of the basket file, so concurrent appends by
+//                       several processes each keep their own whole line.
 //   ileElem()           the line count; -1 when the basket is not open.
 //   writeNrZam, writeDate, operator<<, SendMail, AddRcpt: the order mail and
 //                       log texts (see the functions).
@@ -36,6 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "foundation/email.h"
 #include "shop/log.h"
@@ -43,8 +49,17 @@
 // headerKlub - the basket file's header word.
 using headerKlub = int32_t;
 
-// poprawnyKlient - true when text is a client number: 1 to 10 decimal digits.
+// klientZTekstu - the client number a client text names, 0 when it names none
+int klientZTekstu(const char* text);
+
+// poprawnyKlient - true when text is a client text: a client number exactly
 bool poprawnyKlient(const char* text);
+
+// rodzajPoprawny - a payment or transport kind is one of the five, 0..4
+inline bool rodzajPoprawny(int32_t kind) { return kind >= 0 && kind <= 4; }
+
+// plikKoszyka - the basket file of a client text: "temp/" + text + ".tmp"
+std::string plikKoszyka(const char* name);
 
 class ZAMOWIENIE {
  public:

@@ -65,12 +65,12 @@ def main():
         catalogue(shop_dir, a.goods, a.groups)
         for prog in ("vesk.exe", "veske.exe"):
             shutil.copy(os.path.join(a.bin, prog), os.path.join(shop_dir, prog))
-        shutil.copy(benchlib.build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
+        nothing = benchlib.install_nothing(tmp, cgi_root)
         per_group = a.goods // a.groups
         form = cgirun.encode_form(dict(fbutton="Zobacz nast\u0119pne towary", fbranze=2,
                                        flasttow=per_group // 2, fklient=1))
         requests = [
-            Request("nothing", "GET", "/cgi-bin/shop/nothing.exe", None, b""),
+            Request("nothing", "GET", nothing, None, b""),
             Request("list", "POST", "/cgi-bin/shop/vesk.exe?2", form, b"ftowary"),
             Request("groups", "GET", "/cgi-bin/shop/vesk.exe?1", None, b"fbranze"),
         ]

@@ -42,11 +42,11 @@ def main():
     os.chmod(tmp, 0o755)
     try:
         port = apache.free_port()
-        cgi, html = make_demo.make_demo(tmp, os.path.abspath(a.bin), port)
-        shutil.copy(benchlib.build_nothing(tmp), os.path.join(cgi, "nothing.exe"))
+        make_demo.make_demo(tmp, os.path.abspath(a.bin), port)
+        nothing = benchlib.install_nothing(tmp, os.path.join(tmp, "cgi-bin"))
         base = "/cgi-bin/%s/" % make_demo.SHOP_DIR
         pages = [
-            Request("nothing", "GET", base + "nothing.exe", None, b""),
+            Request("nothing", "GET", nothing, None, b""),
             Request("about", "GET", base + "vesk.exe?7", None, b"Zapraszamy"),
             Request("groups", "GET", base + "vesk.exe?1", None, b"fbranze"),
         ]

@@ -2,9 +2,13 @@
 
 Interface:
     build_nothing(where) -> path of a do-nothing CGI program compiled in where
+    install_nothing(where, cgi_root) -> URL path of that program under Apache
     Request(name, method, path, body, expect)
     measure(port, requests, rounds) -> {name: [seconds per request]}
     print_table(times, names)
+    peak_rss_kb(where, argv, cwd, env, stdin) -> peak resident memory of one run
+    shop_site(tmp, bin_dir) -> (cgi_root, shop_dir, htdocs): both editions and
+        the do-nothing program in tmp/cgi-bin/shop, an empty tmp/htdocs
 
 Contract: every request goes over its own kept-alive connection to
 127.0.0.1:port; ten warm-up requests each, then `rounds` rounds that take
@@ -17,6 +21,7 @@ the mean per request and each one's ratio to the request named "nothing".
 import collections
 import http.client
 import os
+import shutil
 import statistics
 import subprocess
 import time
@@ -24,6 +29,22 @@ import time
 NOTHING_C = r"""
 #include <stdio.h>
 int main(void) { fputs("Content-type: text/html\n\n", stdout); return 0; }
+"""
+
+PEAK_C = r"""
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char **argv) {
+    (void)argc;
+    pid_t pid = fork();
+    if (pid == 0) { execv(argv[1], argv + 1); _exit(127); }
+    int status; struct rusage ru;
+    if (pid < 0 || wait4(pid, &status, 0, &ru) < 0) return 1;
+    printf("%ld\n", ru.ru_maxrss);
+    return 0;
+}
 """
 
 Request = collections.namedtuple("Request", "name method path body expect")
@@ -39,6 +60,15 @@ def build_nothing(where):
         f.write(NOTHING_C)
     subprocess.run(["cc", "-O2", "-o", exe, src], check=True)
     return exe
+
+
+def install_nothing(where, cgi_root):
+    """install_nothing - the do-nothing program in a shop directory of its own
+    under cgi_root, by the one name the server runs there; its URL path."""
+    shop = os.path.join(cgi_root, "nothing")
+    os.makedirs(shop, exist_ok=True)
+    os.replace(build_nothing(where), os.path.join(shop, "vesk.exe"))
+    return "/cgi-bin/nothing/vesk.exe"
 
 
 def timed(conn, req):
@@ -76,8 +106,35 @@ def print_table(times, names):
     """print_table - median and mean per request, and the ratio to "nothing"."""
     base_median = statistics.median(times["nothing"])
     base_mean = statistics.mean(times["nothing"])
-    print("%-8s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median", "x mean"))
+    print("%-12s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median", "x mean"))
     for name in names:
         med, mean = statistics.median(times[name]), statistics.mean(times[name])
-        print("%-8s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
+        print("%-12s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
                                                     med / base_median, mean / base_mean))
+
+
+def peak_rss_kb(where, argv, cwd, env, stdin=b""):
+    """peak_rss_kb - the peak resident memory (KiB) of one run of argv, started
+    from a small C launcher so that no Python pages are counted in."""
+    src = os.path.join(where, "peak.c")
+    exe = os.path.join(where, "peak")
+    with open(src, "w") as f:
+        f.write(PEAK_C)
+    subprocess.run(["cc", "-O2", "-o", exe, src], check=True)
+    out = subprocess.run([exe] + list(argv), cwd=cwd, env=env, input=stdin,
+                         capture_output=True, check=True)
+    return int(out.stdout.split()[-1])
+
+
+def shop_site(tmp, bin_dir):
+    """shop_site - a cgi directory with both editions and nothing.exe, and the
+    static pages directory, under tmp; returns (cgi_root, shop_dir, htdocs)."""
+    cgi_root = os.path.join(tmp, "cgi-bin")
+    shop_dir = os.path.join(cgi_root, "shop")
+    htdocs = os.path.join(tmp, "htdocs")
+    os.makedirs(shop_dir)
+    os.makedirs(htdocs)
+    for prog in ("vesk.exe", "veske.exe"):
+        shutil.copy(os.path.join(bin_dir, prog), os.path.join(shop_dir, prog))
+    shutil.copy(build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
+    return cgi_root, shop_dir, htdocs

@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "tables/branzadb.h"
@@ -132,19 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char command[] = "2";
   if (in.ConsumeBool()) command[0] = '1';
   std::string body = in.ConsumeRemainingBytesAsString();
-  const std::map<std::string, std::string> env = {
-      {"REQUEST_METHOD", "POST"},
-      {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
-      {"CONTENT_LENGTH", std::to_string(body.size())},
-  };
-  char program[] = "vesk.exe";
-  char* argv[] = {program, command, nullptr};
-  const size_t before = fuzzPageBytes();
-  const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
-  if (!status) return 0;
-  // a request ends with status 0 and a page, or, when its form could not be
-  // read, with -1 and nothing written
-  const size_t written = fuzzPageBytes() - before;
-  if (*status == 0 ? written == 0 : (*status != -1 || written != 0)) std::abort();
+  fuzzPostShop(command, body);
   return 0;
 }

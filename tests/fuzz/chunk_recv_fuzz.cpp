@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/fuzz/fuzz_peer.h"
 #include "transfer/chunk.h"
 #include "transfer/filebody.h"
 #include "transfer/inchunks.h"
@@ -124,14 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-  size_t done = 0;
-  while (done < len) {
-    ssize_t n = ::send(fds[0], bytes + done, len - done, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::shutdown(fds[0], SHUT_WR);
+  if (!fuzzPeerSocket(bytes, len, fds)) return 0;
   Receive(mode, static_cast<unsigned>(fds[1]));
   ::close(fds[0]);
   ::close(fds[1]);

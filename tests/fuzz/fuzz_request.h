@@ -8,9 +8,16 @@
 //                         the standard input, the page goes to the sink.
 //                         Returns the request's status, or nullopt when the
 //                         body stream could not be made (nothing ran).
+//   fuzzPostShop(command, body)
+//                         body posted urlencoded to the shop (cgiMain) with
+//                         the command word; aborts, as a finding, when the
+//                         request ends with status 0 but wrote nothing, or
+//                         with any other status than -1 (form unreadable,
+//                         nothing written).
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,4 +71,20 @@ inline std::optional<int> fuzzRunRequest(const std::map<std::string, std::string
   int status = cgiRunRequest(argc, argv, dispatcher, source);
   std::fclose(bodyFile);
   return status;
+}
+
+// fuzzPostShop - one POST through the whole shop, its outcome checked.
+inline void fuzzPostShop(char* command, std::string& body) {
+  const std::map<std::string, std::string> env = {
+      {"REQUEST_METHOD", "POST"},
+      {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
+      {"CONTENT_LENGTH", std::to_string(body.size())},
+  };
+  char program[] = "vesk.exe";
+  char* argv[] = {program, command, nullptr};
+  const size_t before = fuzzPageBytes();
+  const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
+  if (!status) return;
+  const size_t written = fuzzPageBytes() - before;
+  if (*status == 0 ? written == 0 : (*status != -1 || written != 0)) std::abort();
 }

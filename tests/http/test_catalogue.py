@@ -5,22 +5,19 @@ what the browser rendered and keeping a screenshot under tests/artifacts/."""
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 import unittest
 import urllib.parse
 
 SRC = os.environ["VELNORA_SRC"]
 sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
-sys.path.insert(0, os.path.join(SRC, "tools", "demo"))
 
 import apache  # noqa: E402
 import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
+import shopsite  # noqa: E402
 
-BIN = os.environ["VELNORA_BIN"]
 ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
 
 
@@ -28,22 +25,11 @@ def b(text):
     return text.encode("iso-8859-2")
 
 
-def install_programs(shop_dir):
-    for prog in ("vesk.exe", "veske.exe"):
-        shutil.copy(os.path.join(BIN, prog), os.path.join(shop_dir, prog))
-        os.chmod(os.path.join(shop_dir, prog), 0o755)
-
-
 @unittest.skipUnless(apache.available(), "Apache with mod_cgi is not installed")
 class CatalogueOverHttp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="velnora-http-cat-")
-        cgi_root = os.path.join(cls.tmp, "cgi-bin")
-        cls.shop_dir = os.path.join(cgi_root, "shop")
-        htdocs = os.path.join(cls.tmp, "htdocs")
-        os.makedirs(cls.shop_dir)
-        os.makedirs(htdocs)
+        cls.site = shopsite.ShopSite("velnora-http-cat-")
         groups = [dict(name="Ogr\u00f3d", name2="Garden", pgi_order=2),
                   dict(name="Dom", name2="Home", pgi_order=1),
                   dict(name="Ro\u015bliny", name2="Plants", pgi_parent=2)]
@@ -52,15 +38,13 @@ class CatalogueOverHttp(unittest.TestCase):
                  for i in range(23)]
         ads = [dict(pre_position=1, pre_linkkind=b"b", pre_branza=4, pre_gif="a.gif"),
                dict(pre_position=2, pre_linkkind=b"t", pre_towar=3, pre_gif="b.gif")]
-        cs.write_shop(cls.shop_dir, groups=groups, goods=goods, ads=ads, ratio=1,
+        cs.write_shop(cls.site.shop_dir, groups=groups, goods=goods, ads=ads, ratio=1,
                       look_fields=cs.look(FLAG=0x2 | 0x8 | 0x20, KWANT=10, WRILE=1))
-        install_programs(cls.shop_dir)
-        cls.web = apache.Apache(cgi_root, htdocs).start()
+        cls.web = cls.site.start()
 
     @classmethod
     def tearDownClass(cls):
-        cls.web.stop()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+        cls.site.close()
 
     def get(self, query):
         status, headers, body = self.web.get("/cgi-bin/shop/vesk.exe?" + query)
@@ -123,17 +107,11 @@ class DemoShopInABrowser(unittest.TestCase):
     def setUp(self):
         if not browser.available():
             self.skipTest("chromium is not installed (Debian package chromium)")
-        import make_demo
-        self.tmp = tempfile.mkdtemp(prefix="velnora-demo-browser-")
-        port = apache.free_port()
-        cgi, html = make_demo.make_demo(self.tmp, BIN, port)
-        self.web = apache.Apache(os.path.join(self.tmp, "cgi-bin"),
-                                 os.path.join(self.tmp, "htdocs"), port=port).start()
-        self.shop = "http://127.0.0.1:%d/cgi-bin/%s/vesk.exe" % (port, make_demo.SHOP_DIR)
+        self.demo = shopsite.DemoSite("velnora-demo-browser-")
+        self.shop = self.demo.shop_url
 
     def tearDown(self):
-        self.web.stop()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        self.demo.close()
 
     def choose_group(self, b, name):
         """checks the radio of the group named name and presses the enter button."""

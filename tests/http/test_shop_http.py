@@ -4,10 +4,8 @@ the I/O error page; the data directories and the password file are never
 served; "nph-" output passes through unchanged."""
 
 import os
-import shutil
 import socket
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
@@ -15,8 +13,8 @@ sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
 import apache  # noqa: E402
 import cgirun  # noqa: E402
 import framepages  # noqa: E402
+import shopsite  # noqa: E402
 
-BIN = os.environ["VELNORA_BIN"]
 URL = b"http://shop.example/v/"
 NET = dict(PATH="/cgi-bin/shop/", URL=URL.decode(), SKLEPINDEX="start.html")
 EDITIONS = ((False, "vesk.exe"), (True, "veske.exe"))
@@ -29,32 +27,22 @@ NPH = (b"#!/bin/sh\n"
 class ShopOverHttpTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="velnora-http-")
-        os.chmod(cls.tmp, 0o755)
-        cgi_root = os.path.join(cls.tmp, "cgi-bin")
-        cls.cgi = cgirun.make_tree(os.path.join(cgi_root, "shop"), net=NET, look={})
-        htdocs = os.path.join(cls.tmp, "htdocs")
-        os.makedirs(htdocs)
-        with open(os.path.join(htdocs, "tlo.gif"), "wb") as f:
+        cls.site = shopsite.ShopSite("velnora-http-", net=NET, look={})
+        cls.cgi = cls.site.cgi
+        with open(os.path.join(cls.site.htdocs, "tlo.gif"), "wb") as f:
             f.write(b"GIF89a")
-        for src, dst in (("vesk.exe", "vesk.exe"), ("veske.exe", "veske.exe"),
-                         ("failing_shop", "failing.exe")):
-            shutil.copy(os.path.join(BIN, src), os.path.join(cls.cgi, dst))
+        # The server runs nothing but the shop programs: the failing shop
+        # takes the Polish program's name in a shop directory of its own.
+        cls.site.add_shop("failing", net=NET, look={}, programs={"vesk.exe": "failing_shop"})
         for name in ("baza/x.dat", "temp/1.tmp", "zamowienia/data.zam", "update/baza/x.dat",
                      "passwd", "update/passwd"):
-            with open(os.path.join(cls.cgi, name), "wb") as f:
-                f.write(b"private")
-        nph = os.path.join(cls.cgi, "update", "nph-probe.exe")
-        with open(nph, "wb") as f:
-            f.write(NPH)
-        os.chmod(nph, 0o755)
-        cls.web = apache.Apache(cgi_root, htdocs).start()
+            cls.site.plant(name, b"private")
+        cls.site.plant("update/nph-probe.exe", NPH, 0o755)
+        cls.web = cls.site.start()
 
     @classmethod
     def tearDownClass(cls):
-        cls.web.stop()
-        shutil.rmtree(cls.web.run_dir, ignore_errors=True)
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+        cls.site.close()
 
     def about(self, english):
         return framepages.about_page(
@@ -77,7 +65,7 @@ class ShopOverHttpTest(unittest.TestCase):
             self.assertEqual(page, self.about(english))
 
     def test_failed_page_ends_in_the_io_error_page(self):
-        status, headers, body = self.web.get("/cgi-bin/shop/failing.exe?F")
+        status, headers, body = self.web.get("/cgi-bin/failing/vesk.exe?F")
         self.assertEqual(status, 200)
         self.assertEqual(headers.get("Content-Type"), "text/html")
         self.assertEqual(body, b"<p>half a page" + framepages.io_error_page(
@@ -88,7 +76,7 @@ class ShopOverHttpTest(unittest.TestCase):
                      "update/baza/x.dat", "passwd", "update/passwd", "net.ini"):
             with self.subTest(name=name):
                 status, _, body = self.web.get("/cgi-bin/shop/" + name)
-                self.assertIn(status, (403, 500) if name == "net.ini" else (403,))
+                self.assertEqual(status, 403)
                 self.assertNotIn(b"private", body)
                 self.assertNotIn(URL, body)  # nothing of the settings record either
 

@@ -4,9 +4,11 @@
 
 Writes, under DIR (replacing an earlier demo there):
     cgi-bin/velnora/        the cgi directory: vesk.exe, veske.exe, net.ini,
-                            vesk.ini, baza/ (client counter, groups, goods,
+                            vesk.ini, baza/ (client counter, groups, goods
+                            with their payment and transport kinds, stock,
                             firms, advertisements), temp/, zamowienia/,
-                            update/, update/baza/
+                            update/ (every nph- server built, and the upload
+                            record veskup.ini), update/baza/
     htdocs/velnora/         the static pages: start page, help pages, and a
                             picture of the project's own for every picture
                             the pages name
@@ -94,6 +96,26 @@ PROMOTION_HEADER = dict(pth_promnum=1, pth_promtitle=["Promocja tygodnia"],
                         pth_promtitle2=["Deal of the week"], pth_promgif=["promocja.gif"],
                         pth_prombutton=["promocja_p.gif"], pth_promgif2=["deal.gif"],
                         pth_prombutton2=["deal_b.gif"])
+
+# basket: the five payment and transport kinds, a surcharge on courier
+# transport, card types and a purchase discount from 100.00 upwards
+BASKET_HEADER = dict(
+    pth_rodzpl_names=["Gotówka przy odbiorze", "Przelew", "Pobranie", "Raty",
+                      "Karta kredytowa"],
+    pth_rodzpl_names2=["Cash on collection", "Bank transfer", "Cash on delivery",
+                       "Instalments", "Credit card"],
+    pth_rodztr_names=["Poczta", "Kurier", "Odbiór osobisty", "Paczkomat", "Spedycja"],
+    pth_rodztr_names2=["Post", "Courier", "Pick-up", "Parcel locker", "Freight"],
+    pth_rodztr_rates=[0, 1000, 0, 0, 0],
+    pth_cardnames=["Visa", "Mastercard"],
+    pth_rabat_prog=[10000, 20000, 50000, 100000, 200000],
+    pth_rabat_rabat=[200, 300, 500, 700, 1000])
+# per goods: payment kinds offered (digits), transport costs (negative: not offered)
+PAYMENTS = "1204"
+TRANSPORT = [1200, 1990, 0, 990, -1]
+# stock: each goods' uploaded stock; the stock file starts equal to it, and
+# the last crime novel is almost sold out so the stock warning can be seen
+STOCK = [25] * (len(GOODS) - 1) + [2]
 PROMOTIONS = [dict(ppi_towar=9, ppi_type=0, ppi_expiry=2000000000)]
 
 CAPTIONS_PL = ["Kod", "Nazwa", "Opis", "Cena netto", "Cena hurtowa netto", "Cena brutto",
@@ -200,13 +222,16 @@ def catalogue(cgi):
     layouts.write_table_file(os.path.join(base, "dafault.dag"), "branza", records=GROUPS)
     layouts.write_table_file(os.path.join(base, "dafault.daf"), "firm", records=FIRMS)
     goods = []
-    for code, name, name2, price, group, firm, info, info2 in GOODS:
+    for (code, name, name2, price, group, firm, info, info2), stock in zip(GOODS, STOCK):
         goods.append(dict(name=name, name2=name2, pri_code=code, pti_price=price,
                           pti_price2=price * 85 // 100, pti_branza=group, pti_imfirm=firm,
                           pti_vat=2200, pti_info=info, pti_info2=info2,
-                          pti_giffilename=code.lower() + ".gif"))
+                          pti_giffilename=code.lower() + ".gif", pti_rodzpl=PAYMENTS.encode(),
+                          pti_rodztr=TRANSPORT, pti_stan=stock, pti_rabatklub=500))
     layouts.write_table_file(os.path.join(base, "dafault.dat"), "towar",
-                             header=PROMOTION_HEADER, records=goods)
+                             header=dict(PROMOTION_HEADER, **BASKET_HEADER), records=goods)
+    layouts.write_table_file(os.path.join(base, "dafault.dam"), "stan",
+                             records=[dict(psi_stan=s) for s in STOCK])
     layouts.write_table_file(os.path.join(base, "dafault.dan"), "prom", records=PROMOTIONS)
     layouts.write_table_file(
         os.path.join(base, "dafault.dar"), "reklama", header=dict(prh_ratio=2, prh_reserved=1),
@@ -228,7 +253,7 @@ def shop_settings(cgi, port):
         os.path.join(cgi, "vesk.ini"), L_KOLUMN_BRANZ=3, WRILE=1, WRSZER=468, WRWYS=60,
         BRSZER=32, BRWYS=32, TOWSZER=200, TOWWYS=150, TOWNSZER=200, TOWNWYS=30,
         MAXLENGTHINFO=80, KWANT=5, FLAG=0x1 | 0x2 | 0x4 | 0x8 | 0x20, FLAG_CENA=0,
-        FLAG_HTML=0x400 | 0x800, HTABLE=1, WALUTA="z\u0142", NAMES=CAPTIONS_PL,
+        FLAG_HTML=0x400 | 0x800 | 0x1000 | 0x2000, HTABLE=1, WALUTA="z\u0142", NAMES=CAPTIONS_PL,
         NAMES1=CAPTIONS_EN, CINFO="#333333", CBACKINFO="#FFFFFF", CNAME="#14286E",
         CBACKNAME="#F0F4FF", CKOD="#555555", CBACKKOD="#FFFFFF", CHURT="#14286E",
         CBACKHURT="#FFFFFF", CDETAL="#14286E", CBACKDETAL="#FFFFFF", CHURTBRUTTO="#14286E",
@@ -236,6 +261,18 @@ def shop_settings(cgi, port):
         CTABLE="#14286E", CBACKT="#CDDEFA", CFONTT="#000000", CHEADER="#14286E",
         CFONTHEADER="#FFFFFF", CBRANZA="#14286E", CBACKBRANZA="#F0F4FF", CHEADERWIN="#14286E",
         CFONTHEADERWIN="#FFFFFF", CBACKWIN="#FFFFFF", CFONTWIN="#000000")
+
+
+def servers(cgi, bin_dir, html):
+    """the manager-link servers that are built, and their upload record."""
+    update = os.path.join(cgi, "update")
+    for name in sorted(os.listdir(bin_dir)):
+        if name.startswith("nph-") and name.endswith(".exe"):
+            shutil.copy(os.path.join(bin_dir, name), os.path.join(update, name))
+            os.chmod(os.path.join(update, name), 0o755)
+    settings.write_veskup_ini(os.path.join(update, "veskup.ini"), MAILTO="admin@localhost",
+                              MAILSERVER="127.0.0.1", SERVER_IP_ADDR="127.0.0.1",
+                              HTML_PATH=os.path.abspath(html) + "/")
 
 
 def make_demo(root, bin_dir, port):
@@ -249,6 +286,7 @@ def make_demo(root, bin_dir, port):
         shutil.copy(os.path.join(bin_dir, prog), os.path.join(cgi, prog))
         os.chmod(os.path.join(cgi, prog), 0o755)
     shop_settings(cgi, port)
+    servers(cgi, bin_dir, html)
     catalogue(cgi)
     for d in ("gifs/brdat", "gifs/firmdat", "gifs/promocje", "gifs/reklama", "help"):
         os.makedirs(os.path.join(html, d), exist_ok=True)

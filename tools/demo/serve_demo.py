@@ -59,6 +59,9 @@ def main():
     print("Velnora runs at http://127.0.0.1:%d/%s/" % (port, make_demo.SHOP_DIR))
     print("  Polish shop:  http://127.0.0.1:%d/cgi-bin/%s/vesk.exe" % (port, make_demo.SHOP_DIR))
     print("  English shop: http://127.0.0.1:%d/cgi-bin/%s/veske.exe" % (port, make_demo.SHOP_DIR))
+    print("  manager link: http://127.0.0.1:%d/cgi-bin/%s/update/nph-veskop.exe (and the"
+          " other nph- servers beside it; the manager password is empty until set)"
+          % (port, make_demo.SHOP_DIR))
     print("  stop it with: kill $(cat %s/httpd.pid)" % run_dir)
 
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -91,8 +92,8 @@ class ShopFiles : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(old_), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
   }
   std::string dir_;
   char old_[4096];
@@ -103,20 +104,39 @@ TEST(ClientText, OnlyPlainNumbersNameBaskets) {
     const char* text;
     bool ok;
   } cases[] = {
-      {"0", true},           {"12", true},          {"1234567890", true},
-      {"12345678901", false}, {"", false},           {"-1", false},
-      {"+1", false},         {"12a", false},        {"../x", false},
-      {"1/2", false},        {" 1", false},         {"1 ", false},
+      {"1", true},           {"12", true},          {"1234567890", true},
+      {"2147483647", true},  {"2147483648", false}, {"12345678901", false},
+      {"0", false},          {"00", false},         {"012", false},
+      {"", false},           {"-1", false},         {"+1", false},
+      {"12a", false},        {"../x", false},       {"1/2", false},
+      {" 1", false},         {"1 ", false},         {"99999999999999999999", false},
   };
   for (const Case& c : cases) EXPECT_EQ(poprawnyKlient(c.text), c.ok) << c.text;
   EXPECT_FALSE(poprawnyKlient(nullptr));
+  EXPECT_EQ(klientZTekstu("2147483647"), 2147483647);
+  EXPECT_EQ(klientZTekstu("90"), 90);
+  EXPECT_EQ(klientZTekstu("4294967297"), 0);
 }
 
-TEST_F(ShopFiles, NewBasketIsCreatedEmptyAndTakesItsHeader) {
+TEST_F(ShopFiles, AMissingBasketIsNeverCreatedByOpeningIt) {
+  {
+    ZAMOWIENIE z("1234");
+    EXPECT_FALSE(z.otwarty());
+    headerKlub h;
+    EXPECT_EQ(z.readHeader(&h), -1);
+    EXPECT_EQ(z.ileElem(), -1);
+    EXPECT_EQ(z.writeTowar(&z.linia), -1);
+  }
+  KLIENT k;
+  EXPECT_EQ(k.zapisDoTemp("1234", 1, 1, 0, 0), -1);
+  EXPECT_FALSE(exists("temp/1234.tmp"));
+}
+
+TEST_F(ShopFiles, AnEmptyBasketTakesItsHeader) {
+  writeFile("temp/1234.tmp", "");
   {
     ZAMOWIENIE z("1234");
     EXPECT_TRUE(z.otwarty());
-    EXPECT_EQ(readFile("temp/1234.tmp"), "");
     headerKlub h;
     EXPECT_EQ(z.readHeader(&h), -1);  // no header yet
     EXPECT_EQ(z.ileElem(), 0);
@@ -124,7 +144,6 @@ TEST_F(ShopFiles, NewBasketIsCreatedEmptyAndTakesItsHeader) {
     EXPECT_EQ(z.writeHeader(&z.naglowek), 1);
     EXPECT_EQ(z.ileElem(), 0);
   }
-  EXPECT_EQ(readFile("temp/1234.tmp"), le(-9));
   EXPECT_EQ(readFile("temp/1234.tmp"), std::string("\xF7\xFF\xFF\xFF", 4));
   ZAMOWIENIE z("1234");
   headerKlub h = 0;
@@ -327,6 +346,7 @@ TEST_F(ShopFiles, LogThatCannotBeOpenedThrows) {
     EXPECT_STREQ(e.what(), "Log Error : Can't open log file");
   }
   // the basket opened before the log failed is closed again, not leaked
+  writeFile("temp/5.tmp", le(-9));
   const size_t before = openFiles();
   EXPECT_THROW(ZAMOWIENIE("5", true, "a@b", "localhost", "Zamowienie", "c@d"), LOG::LogExcept);
   EXPECT_EQ(openFiles(), before);

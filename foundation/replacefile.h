@@ -1,0 +1,27 @@
+// replacefile.h - replacing a whole file so that no reader ever sees half of it.
+//
+// Interface:
+//   replaceFile(path, data, len, mode)   0 the new content is in place;
+//                                        -2 no temporary file could be made
+//                                        beside path (its directory is missing
+//                                        or not writable); -3 the content was
+//                                        not written whole or not moved in
+//   kKeepMode                            mode argument: the replaced file's
+//                                        permission bits, or 0666 less the
+//                                        umask for a new file
+//
+// Contract: the content goes to a temporary file in path's own directory
+// (a hidden name beginning with '.' and holding the process id) and is then
+// renamed over path in one step, so a concurrent reader sees the
+// old file or the new one, never a mixture. A symbolic link at path is
+// replaced by a plain file, not followed. On every failure the temporary
+// file is removed and path is left as it was. Any other mode is set exactly
+// (not reduced by the umask). Nothing raises.
+#pragma once
+
+#include <cstddef>
+
+inline constexpr int kKeepMode = -1;
+
+// replaceFile - write len bytes as the new content of path; 0, -2 or -3
+int replaceFile(const char* path, const char* data, std::size_t len, int mode);

@@ -1,0 +1,32 @@
+// errors.cpp - threadup_error and updateError.
+#include "servers/errors.h"
+
+#include <cstdlib>
+
+#include "foundation/email.h"
+#include "servers/globals.h"
+#include "servers/ioerror.h"
+#include "servers/linkio.h"
+#include "servers/slog.h"
+
+// threadup_error - optional -1 status, the fatal line, the raise
+void threadup_error(const char* /*title*/, const char* text) {
+  if (serverTexts().statusOnFatal && sockClient > 0) sendStatus(-1);
+  logLine(kFatalLine, text);
+  throw IOError_Exception(nullptr, nullptr);
+}
+
+// updateError - the error line, the mail, then exit or raise
+void updateError(const char* msg) {
+  const ServerTexts& texts = serverTexts();
+  logLine(kErrorLine, msg);
+  try {
+    EMAIL mail(MAILTO, kMailSender, MAILSERVER, kMailSubject, nullptr);
+    mail << texts.mailLine1 << msg << texts.mailLine2;
+    mail.SendMail();
+  } catch (const EmailExcept&) {
+    // The log holds the message; a lost mail changes nothing that follows.
+  }
+  if (texts.exitAfterMail) std::exit(-1);
+  throw IOError_Exception(nullptr, nullptr);
+}

@@ -1,0 +1,45 @@
+// listener.h - the first steps of every server: the port, the HTTP reply,
+// the fork and the manager's one connection.
+//
+// Interface:
+//   makeServer(port)       logs the date, binds a listening socket (the given
+//                          port, or the first free of 5001..9000), answers the
+//                          web server with sendMesg80 and forks; the parent
+//                          ends with status 0, the child lets go of standard
+//                          output (and of standard error, which the web server
+//                          also waits on), then waits up to 30 seconds for one
+//                          connection, which becomes sockClient. Raises through
+//                          threadup_error when no socket can be made or accept
+//                          fails.
+//   sendMesg80(port)       the HTTP reply on standard output: "PORT<n>" for a
+//                          port up to 8999, else "ERR ERR "
+//   bindPort(sock, addr, port)  the bind rule alone: the port bound, or
+//                          kPortFailed
+//
+// Contract: the reply's lines end with a single newline byte. The number 9000
+// marks failure: it is never announced, also when 9000 itself was bound; a
+// given port outside 1..65535 cannot be bound and counts as a failed bind. The
+// reply is complete once both processes have let go of standard output, so a
+// web server that ends the program it started when the reply ends cannot stop
+// the fork. The log is flushed before the fork, so no line is written twice.
+// In the child, no connection within kAcceptSeconds ends the process by the
+// alarm signal's default action; once connected the alarm is ignored, the
+// listening socket closed, and every wait on sockClient bounded by
+// kIdleSeconds.
+#pragma once
+
+#include <netinet/in.h>
+
+inline constexpr int kFirstPort = 5001;
+inline constexpr int kPortFailed = 9000;
+inline constexpr int kListenBacklog = 5;
+inline constexpr int kAcceptSeconds = 30;
+
+// makeServer - listener, reply, fork, accept
+void makeServer(int port);
+
+// sendMesg80 - the HTTP reply announcing port
+void sendMesg80(int port);
+
+// bindPort - bind sock to the given port or the first free one; the port or kPortFailed
+int bindPort(int sock, in_addr_t addr, int port);
