@@ -10,7 +10,9 @@
 #include "foundation/clock.h"
 #include "foundation/path.h"
 #include "foundation/tablica.h"
+#include "servers/picturedirs.h"
 #include "tables/branzadb.h"
+#include "tables/model.h"
 #include "tables/picturelist.h"
 #include "tables/reklamadb.h"
 #include "tables/towardb.h"
@@ -67,16 +69,9 @@ void sweep(Path dir, const NameSet& names) {
     }
 }
 
-// pictureDir - path joined with one picture directory
-Path pictureDir(const char* path, const char* sub) {
-    Path dir(path, '/');
-    dir += sub;
-    return dir;
-}
-
 // advertPass - the advertisement pictures no live advertisement names
 void advertPass(const char* path) {
-    const Path dir = pictureDir(path, "gifs/reklama");
+    const Path dir = pictureDir(path, DIR_REKLAMA);
     if (!dir.ExistsAsDir() || !liveFile(kLiveAdverts)) return;
     Path opened(dir);
     REKLAMADB adverts(kLiveAdverts, opened.AsDir());
@@ -92,7 +87,7 @@ void advertPass(const char* path) {
 
 // groupPass - the group pictures no live group names in either language
 void groupPass(const char* path) {
-    const Path dir = pictureDir(path, "gifs/brdat");
+    const Path dir = pictureDir(path, DIR_BRDAT);
     if (!dir.ExistsAsDir() || !liveFile(kLiveGroups)) return;
     Path opened(dir);
     BRANZADB groups(kLiveGroups, opened.AsDir());
@@ -107,7 +102,7 @@ void groupPass(const char* path) {
 // goodsPasses - the goods pictures, then the promotion pictures of the goods header
 void goodsPasses(const char* path) {
     if (!liveFile(kLiveGoods)) return;
-    const Path dir = pictureDir(path, "gifs/firmdat");
+    const Path dir = pictureDir(path, DIR_FIRMDAT);
     Path opened(dir);
     TOWARDB goods(kLiveGoods, opened.AsDir());
     if (dir.ExistsAsDir()) {
@@ -120,7 +115,7 @@ void goodsPasses(const char* path) {
         });
         if (read) sweep(dir, names);
     }
-    const Path promDir = pictureDir(path, "gifs/promocje");
+    const Path promDir = pictureDir(path, DIR_PROMOCJE);
     if (!goods.isopen() || !promDir.ExistsAsDir()) return;
     towarhdr h{};
     goods.readheader(&h);
