@@ -4,15 +4,12 @@
 // letter falls through to the about page, exactly like an unknown one, so a
 // page family goes live by adding its rows here. The letters still to come,
 // with their pages: "C" club
-// password change; "K" club member's choice; "M" "N" "T" "W" promotions 0-3
-// of the posted client; "a" club login; "b" club firm order; "c" printable
-// order form; "d"/"g" banner landing on a goods card / group page; "e" club
-// firm sign-up; "f" firm order; "h"/"i" goods card / adding from the search
-// results; "j" club login check; "k" club sign-up type choice; "l" club
-// sign-up type page; "m" "n" "t" "w" promotions 0-3 of a new client; "o"/"r"
-// club sign-up form for a firm / a person; "p" private order; "q" VAT
-// invoice answer; "s" search from the start page; "u" club member's private
-// order; "x" search pages; "z" club sign-up of a person.
+// password change; "K" club member's choice; "a" club login; "b" club firm
+// order; "c" printable order form; "e" club firm sign-up; "f" firm order;
+// "j" club login check; "k" club sign-up type choice; "l" club sign-up type
+// page; "o"/"r" club sign-up form for a firm / a person; "p" private order;
+// "q" VAT invoice answer; "u" club member's private order; "z" club sign-up
+// of a person.
 #include "shop/dispatcher.h"
 
 #include <cstdio>
@@ -22,7 +19,10 @@
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/koszyk.h"
+#include "shop/promocje.h"
+#include "shop/reklama_strony.h"
 #include "shop/settings.h"
+#include "shop/szukaj.h"
 #include "shop/texts.h"
 #include "shop/towar_karta.h"
 #include "shop/towary.h"
@@ -31,6 +31,9 @@ namespace {
 
 // The command word as handlers see it: at most this many characters.
 constexpr std::size_t kCommandMax = 511;
+
+// The status the running request ends with; handlers set it.
+int requestStatus = 0;
 
 // The rows of the command table; see the file's heading for the letters to come.
 // A letter written twice runs its first row.
@@ -44,6 +47,20 @@ const ShopCommand kCommands[] = {
     {'6', [](char *) { ankietaKtora(); }},    // basket buttons: cancelling, order form choice
     {'8', [](char *) { ankietaDlaPrywat(false); }},  // order form of a person
     {'9', [](char *) { ankietaDlaFirm(false); }},    // order form of a firm
+    {'s', [](char *) { formSearchMain(true, 0); }},  // search from the start page, new client
+    {'x', [](char *) { formSearchMain(false, postedSearchGroup()); }},  // search pages
+    {'h', [](char *) { towarKartaZSearch(); }},      // goods card from the search results
+    {'i', [](char *) { towarZamowZSearch(); }},      // adding from the search card
+    {'M', [](char *) { promocjaTows(0, true); }},    // promotion lists of the posted client
+    {'N', [](char *) { promocjaTows(1, true); }},
+    {'T', [](char *) { promocjaTows(2, true); }},
+    {'W', [](char *) { promocjaTows(3, true); }},
+    {'m', [](char *) { promocjaTows(0, false); }},   // the same for a new client
+    {'n', [](char *) { promocjaTows(1, false); }},
+    {'t', [](char *) { promocjaTows(2, false); }},
+    {'w', [](char *) { promocjaTows(3, false); }},
+    {'d', [](char *word) { parseIt(false, word); }},  // banner landing: goods card
+    {'g', [](char *word) { parseIt(true, word); }},   // banner landing: group page
 };
 
 // findHandler - the handler of a letter, or none
@@ -58,6 +75,8 @@ PageHandler findHandler(char letter, std::span<const ShopCommand> table) {
 
 std::span<const ShopCommand> shopCommands() { return kCommands; }
 
+void setRequestStatus(int status) { requestStatus = status; }
+
 void ioErrorPage() {
     std::fputs("<html>\n", cgiOut);
     std::fputs("<head>\n", cgiOut);
@@ -71,6 +90,7 @@ void ioErrorPage() {
 }
 
 int dispatchCommand(int argc, const char *command, std::span<const ShopCommand> table) {
+    requestStatus = 0;
     ShopSettingsFiles files;
     loadSettings(files);
     std::string word;
@@ -85,7 +105,7 @@ int dispatchCommand(int argc, const char *command, std::span<const ShopCommand> 
     } catch (...) {
         ioErrorPage();
     }
-    return 0;
+    return requestStatus;
 }
 
 int cgiMain(int argc, char *command) { return dispatchCommand(argc, command, shopCommands()); }

@@ -5,7 +5,9 @@
 // first character, each preceded by the response header. No command word
 // (argc below 2), an empty word or a character without a handler gives the
 // about page. Any exception escaping a handler ends the request with the I/O
-// error page, written after whatever the handler wrote. Always returns 0.
+// error page, written after whatever the handler wrote. Returns 0, or the
+// status a handler set with setRequestStatus (a page that starts a visit and
+// gets no client number ends the process with 1).
 //
 // The command table (shopCommands) is the one place a page family wires its
 // letters in. Letters are case-sensitive; a handler receives the command
@@ -31,3 +33,6 @@ int dispatchCommand(int argc, const char *command, std::span<const ShopCommand> 
 
 // ioErrorPage - the page that ends a request whose handler failed
 void ioErrorPage();
+
+// setRequestStatus - the exit status the running request ends with
+void setRequestStatus(int status);

@@ -30,6 +30,12 @@ void clientField(ClientSpelling spelling, int client) {
     case ClientSpelling::Upper:
       std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=fklient VALUE=%d>\n", client);
       break;
+    case ClientSpelling::UpperQuoted:
+      std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=\"fklient\" VALUE=%d>\n", client);
+      break;
+    case ClientSpelling::Mixed:
+      std::fprintf(cgiOut, "<input type=hidden NAME=fklient VALUE=%d>\n", client);
+      break;
   }
 }
 

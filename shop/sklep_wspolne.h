@@ -9,7 +9,7 @@
 //                         (no client: no basket is ever opened for it).
 //   clientField(spelling, client)
 //                         the hidden "fklient" field with the number, in one
-//                         of the three byte spellings the pages use.
+//                         of the five byte spellings the pages use.
 //   isClubMember(client, ok)
 //                         in club mode (clubMode()), whether the client's
 //                         basket header names a club member (not -9);
@@ -25,11 +25,13 @@
 
 #include <string>
 
-// ClientSpelling - the three spellings of the hidden client field
+// ClientSpelling - the spellings of the hidden client field
 enum class ClientSpelling {
   Lower,        // <input type=hidden name=fklient value=N>
   LowerQuoted,  // <input type=hidden name="fklient" value=N>
   Upper,        // <INPUT TYPE=hidden NAME=fklient VALUE=N>
+  UpperQuoted,  // <INPUT TYPE=hidden NAME="fklient" VALUE=N>
+  Mixed,        // <input type=hidden NAME=fklient VALUE=N>
 };
 
 // postedClient - the posted client number, 0 when the text names no client

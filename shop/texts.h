@@ -38,7 +38,7 @@ struct PageTexts {
     const char *ioError;        // the I/O error page's message
     const char *goodsTabNowAlt;  // current goods tab's alternative text, in both editions
     const char *ioErrorCharset;  // charset of the I/O error page, in both editions
-    // --- catalogue: group pages, goods lists, group search, promotions box ---
+    // --- catalogue: group pages, goods lists, search, promotions ---
     const char *groupInto;          // group page: enter the chosen group
     const char *groupBack;          // one level up
     const char *groupStart;         // back to the top group ("fglowa")
@@ -57,6 +57,8 @@ struct PageTexts {
     const char *groupSearchByName;
     const char *groupSearchWhole;
     const char *promotionsBox;      // title of the promotions box
+    const char *searchResults;      // search result page title
+    const char *searchNotFound;     // the search found nothing
     // --- end of catalogue ---
     // --- goods card, adding to the basket, stock warning ---
     const char *cardNumber;  // card rows: captions
@@ -165,6 +167,8 @@ inline constexpr PageTexts texts_pl = {
     .groupSearchByName = "tylko po nazwie towaru",
     .groupSearchWhole = "w ca\xB3" "ej bazie",
     .promotionsBox = "Promocje",
+    .searchResults = "Wynik wyszukiwania:",
+    .searchNotFound = "Towar nie zosta\xB3 znaleziony.",
     // --- end of catalogue ---
     // --- goods card, adding to the basket, stock warning ---
     .cardNumber = "Numer:",
@@ -273,6 +277,8 @@ inline constexpr PageTexts texts_en = {
     .groupSearchByName = "using name only",
     .groupSearchWhole = "whole database",
     .promotionsBox = "Promotions",
+    .searchResults = "Query results:",
+    .searchNotFound = "Matching article has been not found",
     // --- end of catalogue ---
     // --- goods card, adding to the basket, stock warning ---
     .cardNumber = "No.:",

@@ -139,12 +139,15 @@ void mailButton(const firmitem* firm) {
                texts.cardPriceInfo, to.c_str());
 }
 
-// cardPage - the whole card page of goods t.
-void cardPage(towaritem& t, towarhdr& h, const branzaitem& group, const firmitem* firm,
-              bool member, int client, int last, wirtualnaReklama* wr) {
+}  // namespace
+
+// stronaKarty - the card page of d, spelt and finished as the view asks.
+void stronaKarty(DaneKarty& d, bool member, int client, wirtualnaReklama* wr, const KartaWidok& v,
+                 const std::function<void()>& hidden) {
+  towaritem& t = d.t;
   logoHtml(wr);
   buttonHtml(1, "5", client, wr);
-  mainTableBegin();
+  mainTableBegin(v.valignTop);
   std::fprintf(cgiOut, "<font color=\"%s\">\n", CFONTT.c_str());
   if (t.pti_namegif[0] != 0) {
     std::fprintf(cgiOut,
@@ -153,7 +156,7 @@ void cardPage(towaritem& t, towarhdr& h, const branzaitem& group, const firmitem
                  URL.c_str(), len(t.pti_namegif), t.pti_namegif, len(t.name), t.name, TOWNSZER,
                  TOWNWYS);
   } else {
-    std::fprintf(cgiOut, "<H3>%.*s</H3>\n", len(group.name), group.name);
+    std::fprintf(cgiOut, "<H3>%.*s</H3>\n", len(d.group.name), d.group.name);
     std::fprintf(cgiOut, "<H2>%.*s</H2>\n", len(t.name), t.name);
   }
   std::fputs("</font>\n", cgiOut);
@@ -162,18 +165,20 @@ void cardPage(towaritem& t, towarhdr& h, const branzaitem& group, const firmitem
                  "<img src=\"%sgifs/firmdat/%.*s\" align=\"right\" width=\"%d\" height=\"%d\">\n",
                  URL.c_str(), len(t.pti_giffilename), t.pti_giffilename, TOWSZER, TOWWYS);
   }
-  std::fprintf(cgiOut, "<FORM METHOD=POST ACTION=%s?4>\n", PATH.c_str());
+  std::fprintf(cgiOut, v.formOpen, PATH.c_str());
   std::fputs("<table border=\"0\" width=65% cellpadding=\"4\" cellspacing=\"1\">\n", cgiOut);
-  tabelaKartaTowaru(&t, &h, member);
+  tabelaKartaTowaru(&t, &d.h, member);
   std::fputs("</table>\n", cgiOut);
   if (t.pti_mediafile[0] != 0) {
-    std::fprintf(cgiOut,
-                 (FLAG_HTML & kHtmlMediaAutostart)
-                     ? "<br><br><br><br><br><embed src=\"%sgifs/firmdat/%.*s\" autostart=true "
-                       "align=\"right\" width=\"140\" height=\"50\" border=\"0\">\n"
-                     : "<br><br><br><br><br><embed src=\"%sgifs/firmdat/%.*s\" align=\"right\" "
-                       "width=\"140\" height=\"50\" border=\"0\">\n",
-                 URL.c_str(), len(t.pti_mediafile), t.pti_mediafile);
+    const char* media =
+        v.searchMedia ? "<br><br><br><br><embed src=\"%sgifs/firmdat/%.*s\" align=\"right\" "
+                        "width=\"140\" height=\"50\" border=\"0\">\n"
+        : (FLAG_HTML & kHtmlMediaAutostart)
+            ? "<br><br><br><br><br><embed src=\"%sgifs/firmdat/%.*s\" autostart=true "
+              "align=\"right\" width=\"140\" height=\"50\" border=\"0\">\n"
+            : "<br><br><br><br><br><embed src=\"%sgifs/firmdat/%.*s\" align=\"right\" "
+              "width=\"140\" height=\"50\" border=\"0\">\n";
+    std::fprintf(cgiOut, media, URL.c_str(), len(t.pti_mediafile), t.pti_mediafile);
   }
   std::fputs("<table border=\"0\" width=60% cellpadding=\"4\" cellspacing=\"1\"><tr>\n", cgiOut);
   caption(texts.cardQuantity);
@@ -182,24 +187,43 @@ void cardPage(towaritem& t, towarhdr& h, const branzaitem& group, const firmitem
   std::fputs("</td></tr></table>\n", cgiOut);
   std::fputs("<BR>\n", cgiOut);
 
-  if ((FLAG_HTML & kHtmlCatalogue) || (t.pti_flags & kPriceOnRequest)) {
-    mailButton(firm);
+  if ((FLAG_HTML & kHtmlCatalogue) || d.onRequest) {
+    mailButton(d.onRequest ? &d.firm : nullptr);
   } else {
-    std::fprintf(cgiOut, "<INPUT TYPE=Submit name=fbutton VALUE=\"%s\">\n", texts.cardPut);
+    std::fprintf(cgiOut, v.submit, texts.cardPut);
   }
-  std::fprintf(cgiOut, "<INPUT TYPE=Submit name=fbutton VALUE=\"%s\">\n", texts.groupBack);
-  std::fprintf(cgiOut, "<INPUT TYPE=Submit name=fbutton VALUE=\"%s\">\n", texts.groupStart);
-  helpButton("help/pomoc3.html");
-  clientField(ClientSpelling::Upper, client);
-  std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=ftowar VALUE=%d>\n", t.numid);
-  std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=flasttow VALUE=%d>\n", last);
+  if (v.backButton) std::fprintf(cgiOut, v.submit, texts.groupBack);
+  std::fprintf(cgiOut, v.submit, texts.groupStart);
+  helpButton(v.help);
+  hidden();
   formWR(wr);
   std::fputs("</FORM>", cgiOut);
+  if (v.footer)
+    std::fprintf(cgiOut, "<center><font size=\"2\" color=\"%s\">%s</font></center>\n",
+                 CFONTT.c_str(), "");
   std::fputs("</td></tr></table>\n", cgiOut);
   endHtml();
 }
 
-}  // namespace
+// czytajKarte - the goods record, its header and group, converted; the firm unconverted.
+DaneKarty czytajKarte(long slot) {
+  DaneKarty d;
+  {
+    ISO_BAZA_TOWAR goods(FILE_TOWAR);
+    d.t = goods.info_towar(slot);
+    d.h = goods.info_header();
+  }
+  {
+    ISO_BAZA_GROUP groups(FILE_BRANZA);
+    d.group = groups.info_group(static_cast<long>(d.t.pti_branza));
+  }
+  d.onRequest = (d.t.pti_flags & kPriceOnRequest) != 0;
+  if (d.onRequest) {
+    FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
+    d.firm = firms.firm(d.t.pti_imfirm);
+  }
+  return d;
+}
 
 // tabelaKartaTowaru - the card rows of goods t, from "<tr>" to "</tr>".
 void tabelaKartaTowaru(towaritem* t, towarhdr* header, bool member) {
@@ -223,6 +247,27 @@ void tabelaKartaTowaru(towaritem* t, towarhdr* header, bool member) {
   std::fputs("</tr>\n", cgiOut);
 }
 
+// kartaAlboPowrot - the card's records and the member flag, unless the
+// member flag cannot be read or the button leads back to the group pages.
+bool kartaAlboPowrot(long slot, int client, const char* button, DaneKarty& d, bool& member) {
+  d = czytajKarte(slot);
+  bool ok = true;
+  member = isClubMember(client, ok);
+  if (!ok) {
+    blad(texts.ioError, 999, "msg_s.gif");
+    return false;
+  }
+  if (std::strcmp(button, texts.groupStart) == 0) {
+    branze(true, client);
+    return false;
+  }
+  if (std::strcmp(button, texts.groupBack) == 0) {
+    branze(false, client);
+    return false;
+  }
+  return true;
+}
+
 // towarKarta - the card of the chosen goods, or the list's "Powrót"/"Początek".
 void towarKarta() {
   char slot[10] = {0}, button[10] = {0};
@@ -235,37 +280,15 @@ void towarKarta() {
   readFormWR(&wr);
   wr.klient = client;
 
-  towaritem t;
-  towarhdr h;
-  {
-    ISO_BAZA_TOWAR goods(FILE_TOWAR);
-    t = goods.info_towar(static_cast<long>(std::atoi(slot)));
-    h = goods.info_header();
-  }
-  branzaitem group;
-  {
-    ISO_BAZA_GROUP groups(FILE_BRANZA);
-    group = groups.info_group(static_cast<long>(t.pti_branza));
-  }
-  firmitem firm{};
-  const bool onRequest = (t.pti_flags & kPriceOnRequest) != 0;
-  if (onRequest) {
-    FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
-    firm = firms.firm(t.pti_imfirm);
-  }
-  bool ok = true;
-  const bool member = isClubMember(client, ok);
-  if (!ok) {
-    blad(texts.ioError, 999, "msg_s.gif");
-    return;
-  }
-  if (std::strcmp(button, texts.groupStart) == 0) {
-    branze(true, client);
-    return;
-  }
-  if (std::strcmp(button, texts.groupBack) == 0) {
-    branze(false, client);
-    return;
-  }
-  cardPage(t, h, group, onRequest ? &firm : nullptr, member, client, last, &wr);
+  DaneKarty d;
+  bool member = false;
+  if (!kartaAlboPowrot(static_cast<long>(std::atoi(slot)), client, button, d, member)) return;
+  static constexpr KartaWidok kCard = {false, "<FORM METHOD=POST ACTION=%s?4>\n", false,
+                                       "<INPUT TYPE=Submit name=fbutton VALUE=\"%s\">\n", true,
+                                       "help/pomoc3.html", false};
+  stronaKarty(d, member, client, &wr, kCard, [&] {
+    clientField(ClientSpelling::Upper, client);
+    std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=ftowar VALUE=%d>\n", d.t.numid);
+    std::fprintf(cgiOut, "<INPUT TYPE=hidden NAME=flasttow VALUE=%d>\n", last);
+  });
 }

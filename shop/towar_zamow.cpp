@@ -61,6 +61,27 @@ int listStart(int last) {
 
 }  // namespace
 
+// dodajDoKoszyka - the quantity limit, the way to the top, the basket line.
+Dodanie dodajDoKoszyka(const char* button, int quantity, int client, int slot, int payment,
+                       int transport, const char* icon) {
+  if (quantity >= MAXTOWKOSZ) {
+    komunikat(texts.tooMany, 997, false, icon);
+    return Dodanie::Koniec;
+  }
+  if (std::strcmp(button, texts.groupStart) == 0) {
+    branze(true, client);
+    return Dodanie::Koniec;
+  }
+  if (std::strcmp(button, texts.groupBack) == 0 || quantity <= 0) return Dodanie::Pominieto;
+  KLIENT basket;
+  if (basket.zapisDoTemp(std::to_string(client).c_str(), slot, quantity, payment, transport) ==
+      -1) {
+    blad(texts.ioError, 999, "msg_s.gif");
+    return Dodanie::Koniec;
+  }
+  return Dodanie::Dodano;
+}
+
 // towarZamow - the quantity check, the basket line, the warning, the way back.
 void towarZamow() {
   char button[256] = {0};
@@ -81,21 +102,10 @@ void towarZamow() {
     t = goods.info_towar(static_cast<long>(slot));
   }
 
-  if (quantity >= MAXTOWKOSZ) {
-    komunikat(texts.tooMany, 997, false, "msg_s.gif");
-    return;
-  }
-  if (std::strcmp(button, texts.groupStart) == 0) {
-    branze(true, client);
-    return;
-  }
-  if (std::strcmp(button, texts.groupBack) != 0 && quantity > 0) {
-    KLIENT basket;
-    if (basket.zapisDoTemp(std::to_string(client).c_str(), slot, quantity, payment, transport) ==
-        -1) {
-      blad(texts.ioError, 999, "msg_s.gif");
-      return;
-    }
+  const Dodanie added = dodajDoKoszyka(button, quantity, client, slot, payment, transport,
+                                      "msg_s.gif");
+  if (added == Dodanie::Koniec) return;
+  if (added == Dodanie::Dodano) {
     if ((FLAG_HTML & kHtmlStock) && (FLAG_HTML & kHtmlStockWarning)) {
       long stock = 0;
       {

@@ -11,6 +11,11 @@
 //                              goods list, a page of goods or the search form.
 //                              A group without child groups is shown as its
 //                              goods list.
+//   showGroup(group, client, wr, view)
+//                              the group page of group, or its goods list
+//                              when it has no child groups; view Banner is
+//                              the banner landing's spelling of the page
+//                              (cells in the name colours, no search button).
 //   towary(group, client, start, backward, wr)
 //                              one page of a group's goods, KWANT at a time,
 //                              from position start (start - 2*KWANT when
@@ -34,7 +39,11 @@
 #include "tables/model.h"
 #include "shop/wreklama.h"
 
+// GroupView - the group page of the catalogue or of a banner landing
+enum class GroupView { Catalogue, Banner };
+
 void branze(bool fromStart, int client);
+void showGroup(int group, int client, wirtualnaReklama* wr, GroupView view);
 void towary(int group, int client, int start, bool backward, wirtualnaReklama* wr);
 void quickSort(int lo, int hi, branzaitem* items);
 void naglowkiListaTowarow(bool member);

@@ -20,8 +20,11 @@
 
 namespace {
 
-// groupPage - the child groups of group, sorted, in a grid with the buttons.
-void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtualnaReklama* wr) {
+// groupPage - the child groups of group, sorted, in a grid with the buttons;
+// the banner landing's page spells its title, cells and buttons its own way.
+void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtualnaReklama* wr,
+               GroupView view) {
+  const bool landing = view == GroupView::Banner;
   std::vector<branzaitem> children(count);
   for (int i = 0; i < count; ++i) children[i] = groups.info_group(group, i);
   quickSort(0, count - 1, children.data());
@@ -30,7 +33,16 @@ void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtual
   buttonHtml(1, "5", client, wr);
   mainTableBegin(true);
   std::fprintf(cgiOut, "<font color=\"%s\">\n", CFONTT.c_str());
-  groupTitle(groups.info_group(static_cast<long>(group)), false);
+  const branzaitem shown = groups.info_group(static_cast<long>(group));
+  if (landing && shown.pgi_gif[0] != 0) {
+    std::fprintf(cgiOut,
+                 "<img src=\"%sgifs/brdat/%.*s\" alt=\"%.*s\" align=\"down\" width=\"%d\" "
+                 "height=\"%d\">\n",
+                 URL.c_str(), len(shown.pgi_gif), shown.pgi_gif, len(shown.name), shown.name,
+                 BRSZER, BRWYS);
+  } else {
+    groupTitle(shown, false);
+  }
   std::fprintf(cgiOut, "<form method=post action=%s?2>\n", PATH.c_str());
   std::fputs("<table width=100% cellpadding=4 border=0>\n", cgiOut);
   std::fputs("<tr>\n", cgiOut);
@@ -42,8 +54,8 @@ void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtual
     }
     const branzaitem& c = children[i];
     std::fprintf(cgiOut, "<td width=%d%% bgcolor=\"%s\">\n", 100 / L_KOLUMN_BRANZ,
-                 CBACKBRANZA.c_str());
-    std::fprintf(cgiOut, "<font color=\"%s\">\n", CBRANZA.c_str());
+                 (landing ? CBACKNAME : CBACKBRANZA).c_str());
+    std::fprintf(cgiOut, "<font color=\"%s\">\n", (landing ? CNAME : CBRANZA).c_str());
     if (i == 0) {
       std::fprintf(cgiOut, "<input type=radio name=fbranze value=%d checked>%.*s<br>\n", c.numid,
                    len(c.name), c.name);
@@ -57,14 +69,15 @@ void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtual
   std::fputs("</tr>\n", cgiOut);
   std::fputs("</table>\n", cgiOut);
   std::fputs("<br>\n", cgiOut);
-  std::fputs("</font>\n", cgiOut);
+  if (!landing) std::fputs("</font>\n", cgiOut);
 
   std::fprintf(cgiOut, "<input type=Submit name=fbutton value=\"%s\">\n", texts.groupInto);
   if (group != 0) {
     std::fprintf(cgiOut, "<input type=Submit name=fbutton value=\"%s\">\n", texts.groupBack);
     std::fprintf(cgiOut, "<input type=Submit name=fglowa value=\"%s\">\n", texts.groupStart);
   }
-  std::fprintf(cgiOut, "<input type=Submit name=fbutton value=\"%s\">\n", texts.groupSearch);
+  if (!landing)
+    std::fprintf(cgiOut, "<input type=Submit name=fbutton value=\"%s\">\n", texts.groupSearch);
   helpButton("help/pomoc1.html");
   clientField(ClientSpelling::Lower, client);
   std::fprintf(cgiOut, "<input type=hidden name=fbranzeprzodek value=%d>\n", group);
@@ -77,16 +90,20 @@ void groupPage(ISO_BAZA_GROUP& groups, int group, int count, int client, wirtual
   endHtml();
 }
 
+}  // namespace
+
 // showGroup - the group's page, or its goods list when it has no child groups.
-void showGroup(int group, int client, wirtualnaReklama* wr) {
+void showGroup(int group, int client, wirtualnaReklama* wr, GroupView view) {
   ISO_BAZA_GROUP groups(FILE_BRANZA);
   const int count = groups.ile_branz(group);
   if (count <= 0) {
     towary(group, client, 0, false, wr);
     return;
   }
-  groupPage(groups, group, count, client, wr);
+  groupPage(groups, group, count, client, wr, view);
 }
+
+namespace {
 
 // number - the decimal number a short text field holds, as atoi reads it.
 int number(const char* text) { return std::atoi(text); }
@@ -119,7 +136,7 @@ void branze(bool fromStart, int client) {
   if (fromStart) {
     readFileWR(&wr);
     wr.klient = client;
-    showGroup(0, client, &wr);
+    showGroup(0, client, &wr, GroupView::Catalogue);
     return;
   }
   char button[256], head[256], chosen[10], shown[10];
@@ -153,5 +170,5 @@ void branze(bool fromStart, int client) {
     towary(number(chosen), client, last, true, &wr);
     return;
   }
-  showGroup(group, client, &wr);
+  showGroup(group, client, &wr, GroupView::Catalogue);
 }

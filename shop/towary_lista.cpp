@@ -116,6 +116,7 @@ void towary(int group, int client, int start, bool backward, wirtualnaReklama* w
   buttonHtml(1, "5", client, wr);
   mainTableBegin(true);
   ISO_BAZA_TOWAR goods(FILE_TOWAR);
+  goods.useGroupIndex();
   const int64_t count = goods.ile_towarow(group);
   ISO_BAZA_GROUP groups(FILE_BRANZA);
   const branzaitem g = groups.info_group(static_cast<long>(group));

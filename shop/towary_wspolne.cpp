@@ -56,10 +56,10 @@ void groupTitle(const branzaitem& g, bool onList) {
 
 // sideColumn - the language box and the promotions box, each when switched on.
 void sideColumn(int client, int group, wirtualnaReklama* wr, const char* languageCell,
-                const char* promotionsCell) {
+                const char* promotionsCell, char letter) {
   if (FLAG_HTML & kHtmlLanguageBox) {
     std::fputs(languageCell, cgiOut);
-    multilang('2', client, group, wr);
+    multilang(letter, client, group, wr);
   }
   if (FLAG_HTML & kHtmlPromotionsBox) {
     std::fputs((FLAG_HTML & kHtmlLanguageBox) ? "<br>\n" : promotionsCell, cgiOut);

@@ -16,11 +16,12 @@
 //                     a column's amount (gross = net + VAT through LICZBA)
 //                     and its background and font colour.
 //   pti_flags bit kPriceOnRequest: goods whose price the firm gives by phone.
-//   sideColumn(client, group, wr, languageCell, promotionsCell)
+//   sideColumn(client, group, wr, languageCell, promotionsCell, letter)
 //                     the side column of the group and goods list pages:
-//                     the language box (FLAG_HTML 0x400) opened by
-//                     languageCell and the promotions box (0x800) opened by
-//                     promotionsCell, or by "<br>\n" under a language box.
+//                     the language box (FLAG_HTML 0x400, posting letter to
+//                     the other edition) opened by languageCell and the
+//                     promotions box (0x800) opened by promotionsCell, or by
+//                     "<br>\n" under a language box.
 #pragma once
 
 #include <cstddef>
@@ -65,4 +66,4 @@ void groupTitle(const branzaitem& g, bool onList);
 
 // sideColumn - the language and promotions boxes, as the settings ask.
 void sideColumn(int client, int group, wirtualnaReklama* wr, const char* languageCell,
-                const char* promotionsCell);
+                const char* promotionsCell, char letter = '2');

@@ -1,7 +1,8 @@
 // model_goods.h - layouts of the goods table file (table id 10).
 //
 // Interface: rabat_info (purchase-discount table), towarhdr (3200-byte
-// header), towaritem (2372-byte record).
+// header), towaritem (2372-byte record), and where the goods header keeps
+// its slot count (TableHeaderTrait<towarhdr>).
 //
 // Contract: plain fixed-layout records shared byte for byte with the owner's
 // manager program; every integer is int32 little-endian, every text a
@@ -12,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "tables/templ_header.h"
 
 // rabat_info - purchase discount: thresholds (hundredths, ascending), rates (1/10000)
 struct rabat_info {
@@ -40,6 +43,15 @@ struct towarhdr {
     char pth_promgif2[4][80];
     char pth_prombutton2[4][80];
     int32_t pth_promnum;
+};
+
+// the goods header keeps its slot count behind pth_checksum1 and pth_checksum2
+template <>
+struct TableHeaderTrait<towarhdr> {
+    static constexpr std::size_t kItemsnumOffset = 12;
+
+    static int32_t& id(towarhdr& h) { return h.id; }
+    static int32_t& itemsnum(towarhdr& h) { return h.itemsnum; }
 };
 
 // towaritem - one goods record

@@ -4,9 +4,9 @@
 // Interface:
 //   PLIKTABLICA<H, I, HID>(path)   opens (or creates) the table file
 //     virtual recreate() (pure), write(rec, i), del(i), error(text)
-//     read, isactive, numitems, numactiveitems, freeitem, eraseall, flush,
-//     readheader, writeheader, success, allokie, errortext, isopen,
-//     getfreehint, getwritecount
+//     read, readslots, scanslots, isactive, numitems, numactiveitems, freeitem,
+//     eraseall, flush, readheader, writeheader, success, allokie, errortext,
+//     isopen, identity, getfreehint, getwritecount
 //   PLIKTABLICA2<H, I, HID>        adds virtual up2item(rec, i) and a virtual destructor
 //   PLIKTABLICANAME<H, I, HID>     adds findname(login)
 //
@@ -30,15 +30,25 @@
 // flush, on close) re-reads it from the file and puts back only id and, when
 // this object has changed the count, itemsnum: a reader that stays open
 // never writes its stale count over another process's appends. Writers that
-// append must still hold their lock file from before the open.
+// append must still hold their lock file from before the open. Closing
+// rewrites the header only when this object has written to the file or
+// changed its count: a reader leaves the file, and its modification time,
+// as it found them.
+//
+// Every file access goes through the table files in force (table_files.h).
+// Whole-table scans read many slots with one seek and one read (readslots,
+// scanslots) into a buffer the caller keeps; their failures are those of
+// read at the first slot that could not be read.
 //
 // freeitem and findname stop at the first slot that cannot be read: the file
 // ends there, so a header claiming more slots than the file holds cannot
 // make them run through billions of failing reads.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tables/templ_header.h"
 #include "tables/templ_io.h"
@@ -113,6 +123,7 @@ public:
             error(TXT_TABLE_WRITE_SEEK);
             return;
         }
+        touched = true;
         if (!tableWriteBlock(plik.get(), rec, sizeof(I))) {
             error(TXT_TABLE_WRITE_SHORT);
             return;
@@ -175,6 +186,81 @@ public:
         }
         *rec = got;
         success();
+    }
+
+    // readslots - slots first .. first + n - 1 into recs with one seek and one
+    // read; the number of whole slots read, fewer with read's error text
+    // where the file ends or fails
+    long readslots(I* recs, long first, long n) {
+        if (!plik) {
+            error(TXT_TABLE_NOT_OPENED);
+            return 0;
+        }
+        if (n <= 0) {
+            success();
+            return 0;
+        }
+        if (first < 0 || first >= nitems || n > nitems - first) {
+            error(TXT_TABLE_READ_RANGE);
+            return 0;
+        }
+        long long at = 0;
+        if (!tableSlotOffset(sizeof(H), sizeof(I), first, at)) {
+            error(TXT_TABLE_READ_SEEK);
+            return 0;
+        }
+        // slots past the largest addressable offset fail as their seek would
+        const long reach = static_cast<long>(std::min<long long>(n, (kTableMaxBytes - at) / sizeof(I)));
+        if (reach <= 0 || !tableSeek(plik.get(), at, reach * sizeof(I))) {
+            error(TXT_TABLE_READ_SEEK);
+            return 0;
+        }
+        const long got = static_cast<long>(plik->Read(recs, reach * sizeof(I)) / sizeof(I));
+        if (got < reach) {
+            error(TXT_TABLE_READ_SHORT);
+            return got;
+        }
+        if (reach < n) {
+            error(TXT_TABLE_READ_SEEK);
+            return got;
+        }
+        success();
+        return got;
+    }
+
+    // scanslots - fn(record, slot) for the slots from `from` by step (+1 up to
+    // the last slot, -1 down to 0) while fn returns true, read in blocks of
+    // kScanBytes into buf; false when a read failed there (its error text
+    // stays), true when the walk ended or fn stopped it
+    template <class Fn>
+    bool scanslots(std::vector<I>& buf, long from, int step, Fn&& fn) {
+        const long perBlock = std::max<long>(1, static_cast<long>(kScanBytes / sizeof(I)));
+        if (buf.size() < static_cast<std::size_t>(perBlock)) buf.resize(perBlock);
+        for (long slot = from; step > 0 ? slot < nitems : slot >= 0;) {
+            if (slot < 0 || slot >= nitems) {
+                I none;  // the first slot visited lies outside: read says so
+                read(&none, slot);
+                return false;
+            }
+            const long n = std::min(perBlock, step > 0 ? nitems - slot : slot + 1);
+            const long first = step > 0 ? slot : slot - n + 1;
+            const long got = readslots(buf.data(), first, n);
+            if (step > 0) {
+                // slots up to the first one that could not be read
+                for (long k = 0; k < got; ++k)
+                    if (!fn(static_cast<const I&>(buf[k]), first + k)) {
+                        success();
+                        return true;
+                    }
+            } else if (got == n) {
+                for (long k = n - 1; k >= 0; --k)
+                    if (!fn(static_cast<const I&>(buf[k]), first + k)) return true;
+            }
+            // walking down, a short block fails at its highest slot, the first visited
+            if (got < n) return false;
+            slot += step * n;
+        }
+        return true;
     }
 
     // isactive - slot i holds a live record (its numid is i)
@@ -307,19 +393,26 @@ public:
     // getwritecount - successful record writes through this object since it opened
     long getwritecount() const { return writecount; }
 
+    // identity - the open file's device, inode, size and times; false when not open
+    bool identity(FileIdentity& id) { return plik && plik->Identity(id); }
+
+    // the bytes a whole-table scan reads at once
+    static constexpr std::size_t kScanBytes = 1 << 20;
+
 protected:
     // ~PLIKTABLICA - close the table; not virtual, and protected so no one deletes through it
     ~PLIKTABLICA() { close(); }
 
-    // close - rewrite the header and close the file (subclasses that must act
-    // after the close, such as releasing a lock file, call it first)
+    // close - rewrite the header when this object changed the file, and close
+    // it (subclasses that must act after the close, such as releasing a lock
+    // file, call it first)
     void close() {
         success();
         if (!plik) {
             error(TXT_TABLE_NOT_OPENED);
             return;
         }
-        flush();
+        if (touched || countchanged) flush();
         plik.reset();
         nitems = 0;
         freehint = 0;
@@ -338,13 +431,14 @@ protected:
         rec.numid = TABLE_FREE;
     }
 
-    TableStream plik;      // the open file; none while not open
+    TableHandlePtr plik;   // the open file; none while not open
     std::string errtext;   // the last failure's text
     bool haserror = false;  // errtext holds a failure
     long nitems = 0;       // slot count, read at open
     long freehint = 0;     // freeitem searches from here
     long writecount = 0;   // successful record writes since open
     bool countchanged = false;  // this object has appended or erased
+    bool touched = false;       // this object has written to the file
 
 private:
     // putheader - write the whole header at offset 0 and flush
@@ -353,6 +447,7 @@ private:
             error(TXT_TABLE_WRHDR_SEEK);
             return;
         }
+        touched = true;
         if (!tableWriteBlock(plik.get(), &h, sizeof(H))) {
             error(TXT_TABLE_WRHDR_SHORT);
             return;

@@ -2,17 +2,17 @@
 //
 // Interface: TableHeaderTrait<H>::id(h), ::itemsnum(h), ::kItemsnumOffset.
 //
-// Contract: every table header holds the table id (int32) at offset 0 and
-// the slot count (int32) at offset 4, except the goods header, whose count
-// sits at offset 12 behind two reserved words. The table template reaches
-// both words only through this trait; the offsets are checked here at
-// compile time, so a header type whose layout disagrees does not compile.
+// Contract: a table header holds the table id (int32) at offset 0 and, unless
+// its model says otherwise, the slot count (int32) at offset 4. A header that
+// keeps its count elsewhere specialises this trait beside its own layout
+// (the goods header does, in model_goods.h), so the table code here knows no
+// single table. The table template reaches both words only through this
+// trait; the offsets are checked at compile time, so a header type whose
+// layout disagrees with its trait does not compile.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "tables/model_goods.h"
 
 // TableHeaderTrait - the id and slot-count words of header type H
 template <class H>
@@ -23,15 +23,6 @@ struct TableHeaderTrait {
     static int32_t& id(H& h) { return h.id; }
     // itemsnum - the slot count word
     static int32_t& itemsnum(H& h) { return h.itemsnum; }
-};
-
-// the goods header: the count behind pth_checksum1 and pth_checksum2
-template <>
-struct TableHeaderTrait<towarhdr> {
-    static constexpr std::size_t kItemsnumOffset = 12;
-
-    static int32_t& id(towarhdr& h) { return h.id; }
-    static int32_t& itemsnum(towarhdr& h) { return h.itemsnum; }
 };
 
 // checkTableHeader - compile-time check that H has the words where its trait says

@@ -3,45 +3,34 @@
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include "tables/templ_texts.h"
 
 // openTableFile - open path read/write, or create it holding the header bytes
-TableStream openTableFile(const char* path, const void* newheader, std::size_t hdrsize, const char*& why) {
+TableHandlePtr openTableFile(const char* path, const void* newheader, std::size_t hdrsize, const char*& why) {
     why = nullptr;
     if (path == nullptr) {
         why = TXT_TABLE_NEW_OPEN;
         return nullptr;
     }
-    if (std::FILE* f = std::fopen(path, "r+b")) return TableStream(f);
+    TableFiles& files = CurrentTableFiles();
+    if (TableHandlePtr f = files.Open(path)) return f;
 
-    int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    TableHandlePtr f = files.Create(path);
+    if (!f) {
         // another process created it meanwhile: take it as it is
         if (errno == EEXIST)
-            if (std::FILE* f = std::fopen(path, "r+b")) return TableStream(f);
+            if (TableHandlePtr again = files.Open(path)) return again;
         why = TXT_TABLE_NEW_OPEN;
         return nullptr;
     }
-    std::FILE* f = ::fdopen(fd, "r+b");
-    if (f == nullptr) {
-        ::close(fd);
-        ::unlink(path);
-        why = TXT_TABLE_NEW_OPEN;
-        return nullptr;
-    }
-    TableStream stream(f);
-    if (!tableSeek(f, 0, hdrsize) || !tableWriteBlock(f, newheader, hdrsize)) {
-        stream.reset();
-        ::unlink(path);
+    if (!tableSeek(f.get(), 0, hdrsize) || !tableWriteBlock(f.get(), newheader, hdrsize)) {
+        f.reset();
+        files.Remove(path);
         why = TXT_TABLE_NEW_WRITE;
         return nullptr;
     }
-    return stream;
+    return f;
 }
 
 // tableSlotOffset - the offset of slot i; false when it lies beyond kTableMaxBytes
@@ -54,30 +43,26 @@ bool tableSlotOffset(std::size_t hdrsize, std::size_t recsize, long i, long long
 }
 
 // tableFileSlots - the number of whole slots the file holds behind its header
-long tableFileSlots(std::FILE* f, std::size_t hdrsize, std::size_t recsize) {
-    if (f == nullptr || recsize == 0 || std::fflush(f) != 0) return 0;
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0) return 0;
-    long long body = static_cast<long long>(st.st_size) - static_cast<long long>(hdrsize);
+long tableFileSlots(TableHandle* f, std::size_t hdrsize, std::size_t recsize) {
+    if (f == nullptr || recsize == 0) return 0;
+    long long body = f->Size() - static_cast<long long>(hdrsize);
     if (body <= 0) return 0;
     long long n = body / static_cast<long long>(recsize);
     return n > LONG_MAX ? LONG_MAX : static_cast<long>(n);
 }
 
-// tableSeek - position the stream for a block of len bytes at offset
-bool tableSeek(std::FILE* f, long long offset, std::size_t len) {
+// tableSeek - position the file for a block of len bytes at offset
+bool tableSeek(TableHandle* f, long long offset, std::size_t len) {
     if (f == nullptr || offset < 0 || offset + static_cast<long long>(len) > kTableMaxBytes) return false;
-    std::clearerr(f);  // a short read before must not spoil this access
-    return ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+    return f->Seek(offset);
 }
 
 // tableReadBlock - read exactly len bytes at the current position
-bool tableReadBlock(std::FILE* f, void* buf, std::size_t len) {
-    return std::fread(buf, 1, len, f) == len;
+bool tableReadBlock(TableHandle* f, void* buf, std::size_t len) {
+    return f->Read(buf, len) == len;
 }
 
 // tableWriteBlock - write exactly len bytes at the current position and flush them
-bool tableWriteBlock(std::FILE* f, const void* buf, std::size_t len) {
-    if (std::fwrite(buf, 1, len, f) != len) return false;
-    return std::fflush(f) == 0;
+bool tableWriteBlock(TableHandle* f, const void* buf, std::size_t len) {
+    return f->Write(buf, len);
 }

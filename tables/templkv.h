@@ -9,10 +9,14 @@
 //   scanmaxkv(freeslot)     {largest live ID, largest live stamp} (from 0);
 //                           freeslot = lowest slot not live (else the count)
 //   addkvMaster(item)       adds under a new master ID; returns it
+//   addkvMasterAt(item, freeslot, r)  the same, given the lowest slot not
+//                           live and scanminIDMaster's answer
 //   addkvSlave(item)        adds under a new temporary ID; returns it
 //   updatekv(item, ID)      rewrites the live record with that ID, new stamp
+//   updatekvAt(item, ID, slot)  the same on a slot the caller located
 //   delkv(ID)               frees it; the slot, or locateID's negative code
 //   updateID(old, new)      renames a record (stamp kept); raises LastUsedID
+//   updateIDAt(slot, new)   the same on a slot the caller located
 //   updateintkey(old, new, offset)  in every live record, the int32 at the
 //                           byte offset becomes new where it was old
 //   KV_SCAN_ERROR           -2000000000, the scans' failure value
@@ -129,6 +133,12 @@ public:
         if (!this->allokie()) return KV_SCAN_ERROR;
         int r = scanminIDMaster();
         if (!this->allokie()) return r;
+        return addkvMasterAt(item, freeslot, r);
+    }
+
+    // addkvMasterAt - addkvMaster once the caller knows the lowest slot not
+    // live and what scanminIDMaster gives
+    int addkvMasterAt(I* item, long freeslot, int r) {
         H h;
         this->readheader(&h);
         if (!this->allokie()) return KV_SCAN_ERROR;
@@ -137,7 +147,7 @@ public:
         item->stamp = newstamp(h);
         h.LastUsedID = id;
         this->rewriteheader(h);  // the header goes before the record
-        item->numid = freeslot;
+        item->numid = static_cast<int32_t>(freeslot);
         this->write(item, freeslot);
         return id;
     }
@@ -161,12 +171,17 @@ public:
     void updatekv(I* item, long ID) {
         int slot = locate(ID);
         if (!this->allokie() || slot < 0) return;
+        updatekvAt(item, static_cast<int32_t>(ID), slot);
+    }
+
+    // updatekvAt - updatekv on the slot a caller has already located for ID
+    void updatekvAt(I* item, int32_t ID, long slot) {
         H h;
         this->readheader(&h);
         if (!this->allokie()) return;
         item->stamp = newstamp(h);
-        item->numid = slot;
-        item->ID = static_cast<int32_t>(ID);
+        item->numid = static_cast<int32_t>(slot);
+        item->ID = ID;
         this->write(item, slot);
     }
 
@@ -182,10 +197,15 @@ public:
     void updateID(int oldID, int newID) {
         int slot = locateID(oldID);
         if (slot < 0) return;
+        updateIDAt(slot, newID);
+    }
+
+    // updateIDAt - updateID on the slot a caller has already located
+    void updateIDAt(long slot, int newID) {
         I rec;
         this->read(&rec, slot);
         if (!this->allokie()) return;
-        rec.numid = slot;
+        rec.numid = static_cast<int32_t>(slot);
         rec.ID = newID;
         this->write(&rec, slot);
         H h;

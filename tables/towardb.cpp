@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "tables/picturelist.h"
+#include "foundation/clock.h"
 #include "foundation/small.h"
+#include "tables/picturelist.h"
+#include "tables/towardb_index.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ bool matches(const towaritem& rec, const std::string& pattern, const char* field
 
 }  // namespace
 
-TOWARDB::TOWARDB(const char* path, const char* /*dir*/) : PLIKTABLICANAME(path), list_(1000, 3000) {}
+TOWARDB::TOWARDB(const char* path, const char* /*dir*/)
+    : PLIKTABLICANAME(path), list_(1000, 3000), path_(path ? path : "") {}
 
 TOWARDB::~TOWARDB() = default;
 
@@ -46,19 +49,51 @@ void TOWARDB::recreate() {
     flush();
 }
 
-// TOWARDB::makeList - scan the table for the group's live goods, unless the list holds them
+// TOWARDB::makeList - the group's live goods, unless the list holds them
 void TOWARDB::makeList(int group) {
     if (cachedGroup_ == group && cachedWrites_ == getwritecount()) return;
     list_.ClearFrom(0);
     cachedGroup_ = -666;
-    for (long slot = 0; slot < numitems(); ++slot) {
-        towaritem rec{};
-        read(&rec, slot);
-        if (!allokie()) return;  // partial list for this call; the next one rebuilds
-        if (rec.pti_branza == group && rec.numid == slot) list_ += slot;
-    }
+    listIndexed_ = false;
+    if (useIndex_ && listFromIndex(group)) return;
+    scanList(group, useIndex_);
+}
+
+// TOWARDB::listFromIndex - the group's slots from an index of the table as it is now
+bool TOWARDB::listFromIndex(int group) {
+    GroupIndexKey key;
+    key.slotCount = static_cast<int32_t>(numitems());
+    std::vector<int32_t> slots;
+    if (!identity(key.table) || !readGroupIndex(groupIndexPath(path_), key, group, slots)) return false;
+    for (int32_t slot : slots) list_ += slot;
+    listIndexed_ = true;
     cachedWrites_ = getwritecount();
     cachedGroup_ = group;
+    return true;
+}
+
+// TOWARDB::scanList - one scan for the group's live goods; every group's for the index
+void TOWARDB::scanList(int group, bool index) {
+    // The clock is read before the table's times: a change made after this
+    // moment has times at or after it, so it cannot share the times of the
+    // settled table the index is built from (towardb_index.h).
+    const long now = CurrentLinuxDateTime();
+    GroupIndexKey key;
+    key.slotCount = static_cast<int32_t>(numitems());
+    index = index && identity(key.table) && indexSettled(key, now);
+    GroupIndexBuilder all;
+    const bool whole = scanslots(scanbuf_, 0, +1, [&](const towaritem& rec, long slot) {
+        if (rec.numid != slot) return true;
+        if (rec.pti_branza == group) list_ += slot;
+        if (index) all.add(rec.pti_branza, static_cast<int32_t>(slot));
+        return true;
+    });
+    if (!whole) return;  // partial list for this call; the next one scans again
+    cachedWrites_ = getwritecount();
+    cachedGroup_ = group;
+    // a table changed while it was scanned gets no index from this scan
+    FileIdentity after;
+    if (index && identity(after) && after == key.table) all.publish(groupIndexPath(path_), key);
 }
 
 // TOWARDB::ile_towarow - the length of the group's list
@@ -76,7 +111,14 @@ towaritem TOWARDB::info_towar(int group, int k) {
         return none;
     }
     const TTablica1D<long>& slots = list_;
-    return info_towar(slots[k]);
+    towaritem rec = info_towar(slots[k]);
+    // The index named this slot for the group: if the table says otherwise,
+    // the index is wrong (or the table has changed since), and goes.
+    if (listIndexed_ && allokie() && (rec.numid != slots[k] || rec.pti_branza != group)) {
+        CurrentTableFiles().Remove(groupIndexPath(path_));
+        listIndexed_ = false;
+    }
+    return rec;
 }
 
 // TOWARDB::info_towar - the record in the slot; sentinel and zeros on failure
@@ -120,16 +162,13 @@ TTablica1D<long> TOWARDB::find(const char* pattern, const char* field, const TTa
     TTablica1D<long> found(1000, 5000);
     std::string pat(pattern ? pattern : "", pattern ? strnlen(pattern, kPatternMax) : 0);
     strupr(pat.data());
-    for (long slot = start; step > 0 ? slot < numitems() : slot >= 0; slot += step) {
-        towaritem rec{};
-        read(&rec, slot);
-        if (!allokie()) return TTablica1D<long>(1000, 5000);
-        if (rec.numid != slot) continue;
-        if (!matches(rec, pat, field)) continue;
+    const bool whole = scanslots(scanbuf_, start, step, [&](const towaritem& rec, long slot) {
+        if (rec.numid != slot || !matches(rec, pat, field)) return true;
         for (int g = groups.Numitem() - 1; g >= 0; --g)
             if (groups[g] == rec.pti_branza) found += slot;
-        if (found.Numitem() >= max) break;
-    }
+        return found.Numitem() < max;
+    });
+    if (!whole) return TTablica1D<long>(1000, 5000);
     return found;
 }
 

@@ -14,6 +14,9 @@
 //                                start up (forward) or down (backward)
 //   check_file_and_add(missing, firms, slot)  the goods' files missing from
 //                                the firm picture directory
+//   useGroupIndex()              take group lists from the index file beside
+//                                the table (towardb_index.h) and keep it up;
+//                                the shop's goods lists do, nothing else needs to
 //
 // Contract: one group's list of slots is kept between calls and rebuilt when
 // another group is asked for or when this object has written to the table
@@ -24,7 +27,19 @@
 // stored (Windows-1250), upper-casing a..z only on both sides, with the
 // pattern cut to 255 bytes; it reads every text only inside its field.
 // A slot is found once for every entry of groups equal to its group.
+//
+// Scans of the whole table (a group list, the search) read many slots at a
+// time into one buffer the object keeps. With the group index in use, a
+// group list comes from the index file when that belongs to the table as it
+// is now; otherwise one scan gathers every group's list, and the index is
+// written from it when the table stood unchanged through the scan and long
+// enough before it. A list taken from the index is checked against the
+// records read through it: a record that is not live or not of the group
+// condemns the index file (it is removed, and the next object scans).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "tables/firmdb.h"
 #include "tables/model.h"
@@ -64,9 +79,16 @@ public:
     // check_file_and_add - append the goods' pictures and media missing from the firm directory
     void check_file_and_add(TTablica1D<Path>& missing, FIRMDB* firms, int slot);
 
+    // useGroupIndex - take group lists from the index file beside the table, and keep it up
+    void useGroupIndex() { useIndex_ = true; }
+
 private:
     // makeList - bring the group list up to date for the group
     void makeList(int group);
+    // listFromIndex - the group list from the index file; false when there is no usable one
+    bool listFromIndex(int group);
+    // scanList - the group list from one scan, writing the index when asked and safe
+    void scanList(int group, bool index);
     // find - the search walking from start by step (+1 or -1)
     TTablica1D<long> find(const char* pattern, const char* field, const TTablica1D<long>& groups, long start,
                           int max, int step);
@@ -74,4 +96,8 @@ private:
     TTablica1D<long> list_;    // live goods slots of cachedGroup_, ascending
     long cachedGroup_ = -666;  // the group list_ belongs to; -666 when invalid
     long cachedWrites_ = -1;   // writecount when list_ was built
+    std::string path_;         // the table file, for the index beside it
+    bool useIndex_ = false;    // group lists through the index file
+    bool listIndexed_ = false; // list_ came from the index file
+    std::vector<towaritem> scanbuf_;  // the blocks of a whole-table scan
 };

@@ -85,7 +85,7 @@ def main():
         basket = cgirun.encode_form(dict(fklient=CLIENT))
         card = cgirun.encode_form(dict(ftowary=a.goods // 2, fklient=CLIENT, flasttow=20))
         requests = [
-            Request("nothing", "GET", "/cgi-bin/shop/nothing.exe", None, b""),
+            Request("nothing", "GET", "/cgi-bin/nothing/vesk.exe", None, b""),
             Request("basket", "POST", "/cgi-bin/shop/vesk.exe?5", basket, b"fbutton"),
             Request("card", "POST", "/cgi-bin/shop/vesk.exe?3", card, b"fzamow"),
         ]

@@ -3,6 +3,9 @@
 Interface:
     build_nothing(where) -> path of a do-nothing CGI program compiled in where
     install_nothing(where, cgi_root) -> URL path of that program under Apache
+    build_peak(where) -> path of a launcher: `peak PROGRAM ARGS...` runs the
+        program (standard input passed on, output discarded) and prints its
+        peak resident memory in KiB on standard error
     Request(name, method, path, body, expect)
     measure(port, requests, rounds) -> {name: [seconds per request]}
     print_table(times, names)
@@ -31,19 +34,30 @@ NOTHING_C = r"""
 int main(void) { fputs("Content-type: text/html\n\n", stdout); return 0; }
 """
 
+# A process's peak resident set includes the memory of the process it was
+# forked from, so a program forked straight from this (large) interpreter
+# would report the interpreter's size: a small C launcher forks it instead.
 PEAK_C = r"""
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 int main(int argc, char **argv) {
-    (void)argc;
+    if (argc < 2) return 2;
     pid_t pid = fork();
-    if (pid == 0) { execv(argv[1], argv + 1); _exit(127); }
-    int status; struct rusage ru;
-    if (pid < 0 || wait4(pid, &status, 0, &ru) < 0) return 1;
-    printf("%ld\n", ru.ru_maxrss);
-    return 0;
+    if (pid < 0) return 2;
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(argv[1], argv + 1);
+        _exit(127);
+    }
+    int status;
+    struct rusage ru;
+    if (wait4(pid, &status, 0, &ru) != pid) return 2;
+    fprintf(stderr, "%ld\n", ru.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 """
 
@@ -52,14 +66,24 @@ Request = collections.namedtuple("Request", "name method path body expect")
 WARM_UP = 10
 
 
-def build_nothing(where):
-    """build_nothing - compile the do-nothing CGI program; returns its path."""
-    src = os.path.join(where, "nothing.c")
-    exe = os.path.join(where, "nothing.exe")
+def _compile(where, name, source):
+    """_compile - a C program from source, built in where; returns its path."""
+    src = os.path.join(where, name + ".c")
+    exe = os.path.join(where, name)
     with open(src, "w") as f:
-        f.write(NOTHING_C)
+        f.write(source)
     subprocess.run(["cc", "-O2", "-o", exe, src], check=True)
     return exe
+
+
+def build_nothing(where):
+    """build_nothing - compile the do-nothing CGI program; returns its path."""
+    return _compile(where, "nothing.exe", NOTHING_C)
+
+
+def build_peak(where):
+    """build_peak - compile the memory-measuring launcher; returns its path."""
+    return _compile(where, "peak", PEAK_C)
 
 
 def install_nothing(where, cgi_root):
@@ -106,29 +130,27 @@ def print_table(times, names):
     """print_table - median and mean per request, and the ratio to "nothing"."""
     base_median = statistics.median(times["nothing"])
     base_mean = statistics.mean(times["nothing"])
-    print("%-12s %12s %12s %10s %10s" % ("page", "median ms", "mean ms", "x median", "x mean"))
+    width = max(8, *(len(n) for n in names))
+    print("%-*s %12s %12s %10s %10s" % (width, "page", "median ms", "mean ms", "x median",
+                                        "x mean"))
     for name in names:
         med, mean = statistics.median(times[name]), statistics.mean(times[name])
-        print("%-12s %12.3f %12.3f %10.2f %10.2f" % (name, med * 1000, mean * 1000,
+        print("%-*s %12.3f %12.3f %10.2f %10.2f" % (width, name, med * 1000, mean * 1000,
                                                     med / base_median, mean / base_mean))
 
 
 def peak_rss_kb(where, argv, cwd, env, stdin=b""):
     """peak_rss_kb - the peak resident memory (KiB) of one run of argv, started
     from a small C launcher so that no Python pages are counted in."""
-    src = os.path.join(where, "peak.c")
-    exe = os.path.join(where, "peak")
-    with open(src, "w") as f:
-        f.write(PEAK_C)
-    subprocess.run(["cc", "-O2", "-o", exe, src], check=True)
-    out = subprocess.run([exe] + list(argv), cwd=cwd, env=env, input=stdin,
-                         capture_output=True, check=True)
-    return int(out.stdout.split()[-1])
+    out = subprocess.run([build_peak(where)] + list(argv), cwd=cwd, env=env, input=stdin,
+                         capture_output=True)
+    return int(out.stderr.split()[-1])
 
 
 def shop_site(tmp, bin_dir):
-    """shop_site - a cgi directory with both editions and nothing.exe, and the
-    static pages directory, under tmp; returns (cgi_root, shop_dir, htdocs)."""
+    """shop_site - a cgi directory with both editions, the do-nothing program
+    (install_nothing), and the static pages directory, under tmp; returns
+    (cgi_root, shop_dir, htdocs)."""
     cgi_root = os.path.join(tmp, "cgi-bin")
     shop_dir = os.path.join(cgi_root, "shop")
     htdocs = os.path.join(tmp, "htdocs")
@@ -136,5 +158,5 @@ def shop_site(tmp, bin_dir):
     os.makedirs(htdocs)
     for prog in ("vesk.exe", "veske.exe"):
         shutil.copy(os.path.join(bin_dir, prog), os.path.join(shop_dir, prog))
-    shutil.copy(build_nothing(tmp), os.path.join(shop_dir, "nothing.exe"))
+    install_nothing(tmp, cgi_root)
     return cgi_root, shop_dir, htdocs

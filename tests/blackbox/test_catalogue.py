@@ -13,6 +13,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
 
 import catalogue_shop as cs  # noqa: E402
+from framepages import golden  # noqa: E402
 
 ACTION_PL = b"/cgi-bin/shop/vesk.exe"
 ACTION_EN = b"/cgi-bin/shop/veske.exe"
@@ -21,7 +22,7 @@ PL = dict(into="Wejd\u017a do podbran\u017cy", back="Powr\u00f3t", start="Pocz\u
           search="Szukaj", next="Zobacz nast\u0119pne towary",
           prev="Zobacz poprzednie towary", shown=("Wy\u015bwietlono towary od", "do", "z"),
           card="Karta towaru", none="Bran\u017ca nie posiada towar\u00f3w.",
-          io="B\u0142\u0105d IO!!! Spr\u00f3buj jeszcze raz.",
+          io=golden("io_error_message.pl.txt").decode("iso-8859-2"),
           search_in="Wyszukiwanie towaru w", promotions="Promocje",
           search_name="Nazwa szukanego towaru", search_options="Opcje szukania",
           by_code="tylko po kodzie towaru", by_name="tylko po nazwie towaru",
@@ -30,7 +31,7 @@ EN = dict(into="Into subgroup", back="Back", start="Start", search="Search",
           next="Check next articles", prev="Check previous articles",
           shown=("Articles from", "to", "from"), card="Article info",
           none="Article subgroup does not contain any articles.",
-          io="I/O Error. Try once again", search_in="Search in", promotions="Promotions",
+          io=golden("io_error_message.en.txt").decode("iso-8859-2"), search_in="Search in", promotions="Promotions",
           search_name="Searching article name", search_options="Search options",
           by_code="using code only", by_name="using name only", whole="whole database")
 
@@ -683,7 +684,7 @@ class EnglishEdition(ShopCase):
                   look_fields=cs.look(FLAG=0x80))
         page = self.page("2", form=dict(fbutton="Into subgroup", fbranze=2, fklient=44),
                          english=True)
-        self.assertIn(b"<b>I/O Error. Try once again</b>", page)
+        self.assertIn(b"<b>" + golden("io_error_message.en.txt") + b"</b>", page)
         self.assertNotIn(b"<html>", page)
 
 

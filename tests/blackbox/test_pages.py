@@ -46,7 +46,7 @@ class PagesTest(unittest.TestCase):
             ("GET", "", None), ("GET", "7", None), ("GET", "A", None), ("GET", "y", None),
             ("GET", "%25", None), ("GET", "a=1&b=2", None), ("GET", "Zzz", None),
             ("POST", "7", {"fklient": "12", "fbutton": "OK"}), ("HEAD", "", None),
-            ("GET", "x" * 2000, None), ("GET", "%00", None),
+            ("GET", "y" * 2000, None), ("GET", "%00", None),
         ]
         for english, program in EDITIONS:
             for method, query, form in requests:

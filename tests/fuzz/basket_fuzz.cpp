@@ -13,7 +13,6 @@
 // a crash, an overflow, a read outside a record or table, or a request that
 // ends without its page is a finding. Baskets a new client leaves are removed
 // again so every input starts from the same directory.
-#include <dirent.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "tables/branzadb.h"
 #include "tables/firmdb.h"
@@ -154,19 +152,6 @@ void writeBasket(FuzzedDataProvider& in) {
   writeFile("temp/12.tmp", bytes.data(), bytes.size());
 }
 
-// removeNewBaskets - every basket but client 12's, as a new client leaves them.
-void removeNewBaskets() {
-  DIR* d = opendir("temp");
-  if (d == nullptr) std::abort();
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != ".." && name != "12.tmp") names.push_back("temp/" + name);
-  }
-  closedir(d);
-  for (const std::string& n : names) std::remove(n.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -179,6 +164,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char command[] = {kCommands[in.ConsumeIntegralInRange<size_t>(0, sizeof kCommands - 1)], 0};
   std::string body = in.ConsumeRemainingBytesAsString();
   fuzzPostShop(command, body);
-  removeNewBaskets();
+  fuzzRemoveBaskets("12.tmp");
   return 0;
 }

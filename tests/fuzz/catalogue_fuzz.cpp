@@ -1,14 +1,19 @@
-// catalogue_fuzz - the group pages and goods lists on any posted form.
+// catalogue_fuzz - the catalogue's pages on any posted form: group pages and
+// goods lists, the search pages and search card, the promotion lists and the
+// banner landings.
 //
 // A small catalogue is laid out once in a private working directory: a group
-// tree, goods in two groups (one on request), two firms, banners of both
-// positions. Each input picks the shop-look numbers the pages divide and
-// page by (KWANT, L_KOLUMN_BRANZ, WRILE, FLAG, FLAG_HTML, MAXLENGTHINFO),
-// the command ("1" or "2") and a basket header, and the rest is the posted
-// body: any button label, group, client, list position and banner state a
-// hand-made request could send. The whole request runs through the form
-// intake and the dispatcher; a crash, an overflow, a read outside a record or
-// a request that ends without its page is a finding.
+// tree (one group its own parent), goods in two groups (one on request), two
+// firms, banners of both positions, promotions of every type on both sides
+// of any moment, a client counter. Each input picks the shop-look numbers the
+// pages divide and page by (KWANT, L_KOLUMN_BRANZ, WRILE, FLAG, FLAG_HTML,
+// MAXLENGTHINFO), the command (a catalogue, search or promotion letter, or a
+// banner word "d"/"g" followed by any bytes), a basket header, and the rest
+// is the posted body: any button label, group, client, list position, search
+// text, search state and banner state a hand-made request could send. The
+// whole request runs through the form intake and the dispatcher; a crash, an
+// overflow, a read outside a record or a request that ends without its page
+// is a finding. Baskets that new visits made are removed after each input.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,23 +27,24 @@
 #include "tables/branzadb.h"
 #include "tables/firmdb.h"
 #include "tables/model.h"
+#include "tables/promdb.h"
 #include "tables/reklamadb.h"
 #include "tables/towardb.h"
 #include "cgi/cgic.h"
 #include "tests/fuzz/fuzz_request.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 // layOut - the catalogue of every run, written once through the table classes.
 void layOut() {
-  char tmpl[] = "/tmp/velnora-catalogue-fuzz-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  if (dir == nullptr || chdir(dir) != 0) std::abort();
+  static ScratchDir dir("velnora-catalogue-fuzz");  // removed at exit
+  if (chdir(dir.path().c_str()) != 0) std::abort();
   for (const char* d : {"baza", "temp"})
     if (mkdir(d, 0755) != 0) std::abort();
   {
     BRANZADB groups(FILE_BRANZA, "");
-    const int32_t parents[] = {0, 0, 2, 2, 4, 0};
+    const int32_t parents[] = {0, 6, 2, 2, 4, 7};
     const int32_t orders[] = {3, 1, 3, 3, 0, 1};
     for (int i = 0; i < 6; ++i) {
       branzaitem g{};
@@ -64,8 +70,35 @@ void layOut() {
       t.pti_vat = i % 2 == 0 ? 2200 : 2147483647;
       t.pti_imfirm = i % 4 == 0 ? 1 : 99;
       t.pti_flags = i % 5 == 0 ? 1 : 0;
+      std::snprintf(t.pri_code, sizeof t.pri_code, "K%d", i);
+      if (i == 7) std::memset(t.pri_code, 'k', sizeof t.pri_code);  // no terminator
+      std::memset(t.pti_mediafile, 'm', i == 8 ? sizeof t.pti_mediafile : 4);
       goods.write(&t, i);
     }
+    towarhdr h{};
+    h.pth_promnum = 4;
+    for (int k = 0; k < 4; ++k) {
+      std::memset(h.pth_promtitle[k], 'T', sizeof h.pth_promtitle[k]);  // no terminator
+      if (k % 2 == 0) std::memset(h.pth_promgif[k], 'p', sizeof h.pth_promgif[k]);
+    }
+    goods.writeheader(&h);
+  }
+  {
+    PROMDB promotions(FILE_PROM, "");
+    for (int i = 0; i < 12; ++i) {
+      promitem p{};
+      p.numid = i;
+      p.ppi_towar = i == 11 ? 5000 : i * 2;  // one names a slot past the goods
+      p.ppi_type = i % 5;                     // type 4 belongs to no list
+      p.ppi_expiry = i % 2 == 0 ? INT32_MAX : INT32_MIN;
+      promotions.write(&p, i);
+    }
+  }
+  {
+    FILE* counter = std::fopen("baza/lclient.dat", "w");
+    if (counter == nullptr) std::abort();
+    std::fputs("7", counter);
+    std::fclose(counter);
   }
   {
     FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
@@ -119,6 +152,9 @@ void writeBasket(FuzzedDataProvider& in) {
   std::fclose(f);
 }
 
+// The commands a request may carry besides the banner words.
+constexpr char kLetters[] = {'1', '2', 's', 'x', 'h', 'i', 'M', 'N', 'T', 'W', 'm', 'n', 't', 'w'};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,9 +163,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   writeLook(in);
   writeBasket(in);
-  char command[] = "2";
-  if (in.ConsumeBool()) command[0] = '1';
+  std::string command;
+  const int pick = in.ConsumeIntegralInRange<int>(0, sizeof kLetters + 1);
+  if (pick < static_cast<int>(sizeof kLetters)) {
+    command = std::string(1, kLetters[pick]);
+  } else {
+    command = pick == sizeof kLetters ? "d" : "g";
+    command += in.ConsumeRandomLengthString(32);
+    command = command.substr(0, std::strlen(command.c_str()));  // an argument ends at a zero
+  }
   std::string body = in.ConsumeRemainingBytesAsString();
-  fuzzPostShop(command, body);
+  fuzzPostShop(command.data(), body);
+  fuzzRemoveBaskets("12.tmp");
   return 0;
 }

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/fuzz/fuzz_peer.h"
+#include "tests/fuzz/fuzz_socket.h"
 #include "transfer/chunk.h"
 #include "transfer/filebody.h"
 #include "transfer/inchunks.h"
@@ -124,10 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  int fds[2];
-  if (!fuzzPeerSocket(bytes, len, fds)) return 0;
-  Receive(mode, static_cast<unsigned>(fds[1]));
-  ::close(fds[0]);
-  ::close(fds[1]);
+  PeerBytes link(bytes, len);
+  if (!link.ok()) return 0;
+  Receive(mode, static_cast<unsigned>(link.mine()));
   return 0;
 }

@@ -11,10 +11,16 @@
 //   fuzzPostShop(command, body)
 //                         body posted urlencoded to the shop (cgiMain) with
 //                         the command word; aborts, as a finding, when the
-//                         request ends with status 0 but wrote nothing, or
-//                         with any other status than -1 (form unreadable,
-//                         nothing written).
+//                         request ends with status 0 or 1 (a visit that got
+//                         no client number) but wrote nothing, or with any
+//                         other status than -1 (form unreadable, nothing
+//                         written).
+//   fuzzRemoveBaskets(keep)
+//                         removes every file in "temp/" but keep, so the
+//                         baskets new visits make do not pile up.
 #pragma once
+
+#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "cgi/cgic.h"
 
@@ -86,5 +93,19 @@ inline void fuzzPostShop(char* command, std::string& body) {
   const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
   if (!status) return;
   const size_t written = fuzzPageBytes() - before;
-  if (*status == 0 ? written == 0 : (*status != -1 || written != 0)) std::abort();
+  const bool paged = *status == 0 || *status == 1;
+  if (paged ? written == 0 : (*status != -1 || written != 0)) std::abort();
+}
+
+// fuzzRemoveBaskets - every basket of the working directory's "temp/" but keep.
+inline void fuzzRemoveBaskets(const std::string& keep) {
+  DIR* d = opendir("temp");
+  if (d == nullptr) std::abort();
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != ".." && name != keep) names.push_back("temp/" + name);
+  }
+  closedir(d);
+  for (const std::string& n : names) std::remove(n.c_str());
 }

@@ -34,7 +34,7 @@
 #include "servers/veskgetop/veskgetop.h"
 #include "servers/veskop/veskop.h"
 #include "servers/veskpass/veskpass.h"
-#include "tests/fuzz/fuzz_peer.h"
+#include "tests/fuzz/fuzz_socket.h"
 
 namespace fs = std::filesystem;
 
@@ -134,13 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t len = size - 1;
   if (len > kMaxInput) len = kMaxInput;
 
-  int fds[2];
-  if (!fuzzPeerSocket(bytes, len, fds)) return 0;
-  sockClient = fds[1];
+  PeerBytes link(bytes, len);
+  if (!link.ok()) return 0;
+  const int mine = link.takeMine();
+  sockClient = mine;
   const bool closed = Run(mode);
   sockClient = 0;
-  ::close(fds[0]);
-  if (!closed) ::close(fds[1]);
+  if (!closed) ::close(mine);
   checkOutside();
   return 0;
 }

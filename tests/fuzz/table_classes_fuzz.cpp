@@ -28,29 +28,20 @@
 #include "tables/reklamadb.h"
 #include "tables/standb.h"
 #include "tables/towardb.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-// WorkDir - a private working directory for the files of one run, removed at exit
-struct WorkDir {
-    WorkDir() {
-        char tmpl[] = "/tmp/velnora-tables-fuzz-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        if (made == nullptr) std::abort();
-        path = made;
-        // The stock recount reaches "../zamowienia/": keep that inside too.
-        const std::string work = path + "/update";
-        if (mkdir(work.c_str(), 0755) != 0 || chdir(work.c_str()) != 0) std::abort();
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-// workDir - enter the working directory on first use
-void workDir() { static WorkDir dir; }
+// workDir - enter a private working directory on first use; removed at exit.
+// The stock recount reaches "../zamowienia/": keep that inside too.
+void workDir() {
+    static ScratchDir dir("velnora-tables-fuzz");
+    static bool entered = [] {
+        if (mkdir(dir.path("update").c_str(), 0755) != 0 || chdir(dir.path("update").c_str()) != 0) std::abort();
+        return true;
+    }();
+    (void)entered;
+}
 
 // writeTable - the fuzz bytes as a table file whose first word is id
 void writeTable(const char* name, int32_t id, const uint8_t* data, size_t size) {

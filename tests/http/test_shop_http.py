@@ -50,7 +50,7 @@ class ShopOverHttpTest(unittest.TestCase):
 
     def test_about_page_for_commands_without_a_page(self):
         for english, program in EDITIONS:
-            for query in ("", "?", "?7", "?A", "?y", "?%25", "?a=1", "?x+y"):
+            for query in ("", "?", "?7", "?A", "?y", "?%25", "?a=1", "?y+x"):
                 with self.subTest(program=program, query=query):
                     status, headers, body = self.web.get("/cgi-bin/shop/" + program + query)
                     self.assertEqual(status, 200)

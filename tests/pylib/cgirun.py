@@ -5,6 +5,7 @@
     result.header   bytes up to and including the blank line ("...\\n\\n")
     result.page     bytes after it
     result.output   everything the program wrote to standard output
+    argv, env, body = cgi_request(program, query, ...)   the same request, unrun
 
 The environment holds only the CGI/1.1 variables (nothing of the test's own
 environment leaks in apart from PATH and the sanitizers' options). As under
@@ -54,9 +55,9 @@ def query_args(query):
     return [urllib.parse.unquote_to_bytes(p).split(b"\0")[0] for p in query.split("+")]
 
 
-def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
-            content_type="application/x-www-form-urlencoded", extra_env=None,
-            timeout=60):
+def cgi_request(program, query="", method="GET", form=None, body=None,
+                content_type="application/x-www-form-urlencoded", extra_env=None):
+    """the argument list, environment and body with which a web server runs program."""
     env = {k: os.environ[k] for k in _PASSED if k in os.environ}
     if form is not None:
         encoded = encode_form(form)
@@ -82,6 +83,13 @@ def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
     if extra_env:
         env.update(extra_env)
     argv = [os.fsencode(program)] + query_args(query)
+    return argv, env, body
+
+
+def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
+            content_type="application/x-www-form-urlencoded", extra_env=None,
+            timeout=60):
+    argv, env, body = cgi_request(program, query, method, form, body, content_type, extra_env)
     proc = subprocess.run(argv, cwd=cwd, env=env, input=body, capture_output=True,
                           timeout=timeout)
     out = proc.stdout

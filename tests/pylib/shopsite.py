@@ -5,6 +5,8 @@
     site.cgi                          the shop directory, served as /cgi-bin/shop/
     site.plant("update/passwd", b"...", mode=0o644)   a file below the shop directory
     web = site.start()                apache.Apache on a free port
+    site.post_form(action, fields)    (status, headers, body) of a form's action
+                                      (bytes, as a page spells it) posted urlencoded
     site.close()                      stops it by its PID and removes everything
 
     demo = shopsite.DemoSite("velnora-demo-")   tools/demo's shop on a free port
@@ -21,6 +23,7 @@ import os
 import shutil
 import sys
 import tempfile
+import urllib.parse
 
 import apache
 import cgirun
@@ -63,6 +66,11 @@ class ShopSite:
     def start(self):
         self.web = apache.Apache(self.cgi_root, self.htdocs).start()
         return self.web
+
+    def post_form(self, action, fields):
+        """post_form - the fields posted to a form's action as a browser would."""
+        url = urllib.parse.urlsplit(action.decode())
+        return self.web.post(url.path + "?" + url.query, cgirun.encode_form(fields))
 
     def close(self):
         if self.web is not None:

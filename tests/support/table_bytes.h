@@ -14,10 +14,8 @@
 //   readFile(path), le32(bytes, at)   the bytes of a file, one word of them
 //   writeFile(path, bytes)            a file of exactly these bytes
 //   pathNames(list)                   the file-form texts of a list of paths
-//   TempDir                           a fresh directory, removed afterwards
+// The directory the files go in is a ScratchDir (scratch_dir.h).
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +29,7 @@
 
 #include "foundation/path.h"
 #include "foundation/tablica.h"
+#include "tests/support/scratch_dir.h"
 
 namespace tablebytes {
 
@@ -135,45 +134,5 @@ inline std::vector<std::string> pathNames(TTablica1D<Path>& list) {
     for (int i = 0; i < list.Numitem(); ++i) names.push_back(list[i].AsFile());
     return names;
 }
-
-// TempDir - a fresh directory that the test works in; removed at the end
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/velnora-tables-XXXXXX";
-        char* made = mkdtemp(tmpl);
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // path - the directory, or a file in it
-    std::string path(const std::string& name = "") const { return name.empty() ? path_ : path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// WorkDir - runs a scope in another working directory
-class WorkDir {
-public:
-    explicit WorkDir(const std::string& dir) {
-        char buf[4096];
-        old_ = getcwd(buf, sizeof buf) ? buf : "/";
-        if (chdir(dir.c_str()) != 0) std::abort();
-    }
-    ~WorkDir() {
-        if (chdir(old_.c_str()) != 0) std::abort();
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-
-private:
-    std::string old_;
-};
 
 }  // namespace tablebytes

@@ -6,10 +6,13 @@ Writes, under DIR (replacing an earlier demo there):
     cgi-bin/velnora/        the cgi directory: vesk.exe, veske.exe, net.ini,
                             vesk.ini, baza/ (client counter, groups, goods
                             with their payment and transport kinds, stock,
-                            firms, advertisements), temp/, zamowienia/,
-                            update/ (every nph- server built, and the upload
-                            record veskup.ini), update/baza/
-    htdocs/velnora/         the static pages: start page, help pages, and a
+                            firms, advertisements linking to a goods card and
+                            to a group, a promotion of each of the four
+                            types), temp/, zamowienia/, update/ (every nph-
+                            server built, and the upload record veskup.ini),
+                            update/baza/
+    htdocs/velnora/         the static pages: start page (with a search form
+                            posting to the shop's search), help pages, and a
                             picture of the project's own for every picture
                             the pages name
 The net record points the shop at http://127.0.0.1:N/velnora/ and its
@@ -91,11 +94,29 @@ GOODS += [("KR-%03d" % i, "Krymina\u0142 nr %d" % i, "Crime novel no. %d" % i, 2
            7, 1, "Zagadka do rozwi\u0105zania nr %d." % i, "Mystery no. %d." % i)
           for i in range(1, 13)]
 
-# catalogue: the promotion of type 0 and its goods (the first crime novel)
-PROMOTION_HEADER = dict(pth_promnum=1, pth_promtitle=["Promocja tygodnia"],
-                        pth_promtitle2=["Deal of the week"], pth_promgif=["promocja.gif"],
-                        pth_prombutton=["promocja_p.gif"], pth_promgif2=["deal.gif"],
-                        pth_prombutton2=["deal_b.gif"])
+# promotions: one of each of the four types, each with its button picture (so
+# the box shows four picture buttons) and types 0 and 2 with a title picture
+PROMOTION_HEADER = dict(
+    pth_promnum=4,
+    pth_promtitle=["Promocja tygodnia", "Nowo\u015bci", "Wyprzeda\u017c", "Polecamy"],
+    pth_promtitle2=["Deal of the week", "New arrivals", "Clearance", "Recommended"],
+    pth_promgif=["promocja.gif", "", "wyprzedaz.gif", ""],
+    pth_promgif2=["deal.gif", "", "clearance.gif", ""],
+    pth_prombutton=["promocja_p.gif", "nowosci_p.gif", "wyprzedaz_p.gif", "polecamy_p.gif"],
+    pth_prombutton2=["deal_b.gif", "new_b.gif", "clearance_b.gif", "recommended_b.gif"])
+# (goods slot, type); a second promotion of type 0 for the same novel ran out
+PROMOTIONS = [dict(ppi_towar=9, ppi_type=0, ppi_expiry=2000000000),
+              dict(ppi_towar=1, ppi_type=1, ppi_expiry=2000000000),
+              dict(ppi_towar=3, ppi_type=1, ppi_expiry=2000000000),
+              dict(ppi_towar=8, ppi_type=2, ppi_expiry=2000000000),
+              dict(ppi_towar=6, ppi_type=3, ppi_expiry=2000000000),
+              dict(ppi_towar=9, ppi_type=0, ppi_expiry=1000000000)]
+PROMOTION_PICTURES = [("promocja.gif", "PROMOCJA"), ("deal.gif", "DEAL"),
+                      ("wyprzedaz.gif", "WYPRZEDAZ"), ("clearance.gif", "CLEARANCE")]
+PROMOTION_BUTTONS = [("promocja_p.gif", "PROMO"), ("deal_b.gif", "DEAL"),
+                     ("nowosci_p.gif", "NOWE"), ("new_b.gif", "NEW"),
+                     ("wyprzedaz_p.gif", "TANIEJ"), ("clearance_b.gif", "SALE"),
+                     ("polecamy_p.gif", "POLECAMY"), ("recommended_b.gif", "TOP")]
 
 # basket: the five payment and transport kinds, a surcharge on courier
 # transport, card types and a purchase discount from 100.00 upwards
@@ -116,7 +137,6 @@ TRANSPORT = [1200, 1990, 0, 990, -1]
 # stock: each goods' uploaded stock; the stock file starts equal to it, and
 # the last crime novel is almost sold out so the stock warning can be seen
 STOCK = [25] * (len(GOODS) - 1) + [2]
-PROMOTIONS = [dict(ppi_towar=9, ppi_type=0, ppi_expiry=2000000000)]
 
 CAPTIONS_PL = ["Kod", "Nazwa", "Opis", "Cena netto", "Cena hurtowa netto", "Cena brutto",
                "Cena hurtowa brutto"]
@@ -190,10 +210,10 @@ def pictures():
     out["gifs/reklama/baner1.gif"] = labelled(468, 60, "VELNORA - DEMO SHOP", NAVY, WHITE, 4)
     out["gifs/reklama/baner2.gif"] = labelled(468, 60, "GARDEN WEEK", GREEN, WHITE, 4)
     out["gifs/reklama/baner3.gif"] = labelled(468, 60, "CRIME NOVELS", RED, WHITE, 4)
-    out["gifs/promocje/promocja.gif"] = labelled(200, 40, "PROMOCJA", AMBER, NAVY, 3)
-    out["gifs/promocje/deal.gif"] = labelled(200, 40, "DEAL", AMBER, NAVY, 3)
-    out["gifs/promocje/promocja_p.gif"] = labelled(70, 25, "PROMO", AMBER, NAVY, 1)
-    out["gifs/promocje/deal_b.gif"] = labelled(70, 25, "DEAL", AMBER, NAVY, 1)
+    for name, label in PROMOTION_PICTURES:
+        out["gifs/promocje/" + name] = labelled(200, 40, label, AMBER, NAVY, 3)
+    for name, label in PROMOTION_BUTTONS:
+        out["gifs/promocje/" + name] = labelled(70, 25, label, AMBER, NAVY, 1)
     return out
 
 
@@ -209,12 +229,21 @@ HELP_TITLES = ["Branze", "Lista towarow", "Karta towaru", "Koszyk", "Koszyk - an
 
 
 def start_page(url):
+    """the entries into both editions and a search form posting to command "s"."""
     return ("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
             "charset=iso-8859-2\"><title>Velnora</title></head>\n"
             "<body background=\"tlo.gif\">\n<h2>Velnora</h2>\n<ul>\n"
             "<li><a href=\"/cgi-bin/%s/vesk.exe\">Sklep (polski)</a></li>\n"
             "<li><a href=\"/cgi-bin/%s/veske.exe\">Shop (English)</a></li>\n"
-            "</ul>\n</body></html>\n" % (SHOP_DIR, SHOP_DIR))
+            "</ul>\n"
+            "<form action=\"/cgi-bin/%s/vesk.exe?s\" METHOD=\"POST\">\n"
+            "<b>Szukaj towaru:</b>\n"
+            "<input type=text size=42 maxlength=256 name=\"fsearch\">\n"
+            "<input type=\"Submit\" Value=\"Szukaj\" Name=\"fb\"><br>\n"
+            "<input type=radio name=\"fstype\" value=\"0\" checked> po kodzie\n"
+            "<input type=radio name=\"fstype\" value=\"1\"> po nazwie\n"
+            "<input type=radio name=\"fstype\" value=\"2\"> w ca\u0142ej bazie\n"
+            "</form>\n</body></html>\n" % (SHOP_DIR, SHOP_DIR, SHOP_DIR))
 
 
 def catalogue(cgi):
@@ -294,7 +323,8 @@ def make_demo(root, bin_dir, port):
         write(os.path.join(html, name), data)
     for i, title in enumerate(HELP_TITLES, 1):
         write(os.path.join(html, "help", "pomoc%d.html" % i), help_page(i, title))
-    write(os.path.join(html, "index.html"), start_page("http://127.0.0.1:%d/" % port))
+    write(os.path.join(html, "index.html"),
+          start_page("http://127.0.0.1:%d/" % port).encode("iso-8859-2"))
     os.chmod(os.path.join(cgi), 0o700)
     return cgi, html
 

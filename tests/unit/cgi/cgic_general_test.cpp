@@ -18,34 +18,24 @@
 #include <vector>
 
 #include "cgi/cgic.h"
+#include "tests/support/scratch_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-class TempDir : public ::testing::Test {
+class TempDir : public ScratchTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("cgic_general_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
   void TearDown() override {
     cgiFreeResources();
     cgiLoadVariables(nullptr);
-    fs::remove_all(dir);
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
-  static std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string slurp(const std::string& p) { return fileBytes(p); }
   static void put(const std::string& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
   }
-  fs::path dir;
 };
 
 // --- header lines ---------------------------------------------------------

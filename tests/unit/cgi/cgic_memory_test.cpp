@@ -16,6 +16,7 @@
 #include <string>
 
 #include "cgi/cgic.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -162,8 +163,8 @@ TEST_F(Tries, UnreadableRequestEndsWithMinusOneAndNoOutput) {
 
 TEST_F(Tries, SavedRequestIsWrittenWholeOrNotAtAll) {
   namespace fs = std::filesystem;
-  const fs::path file = fs::temp_directory_path() /
-                        ("cgic_memory_" + std::to_string(::getpid()) + ".req");
+  ScratchDir dir;
+  const fs::path file = dir.dir() / "saved.req";
   cgiAppendEntry("name", "a value longer than a short text");
   cgiAppendEntry("fklient", "12");
   long failures = eachFailure(
@@ -186,7 +187,6 @@ TEST_F(Tries, SavedRequestIsWrittenWholeOrNotAtAll) {
   char value[64];
   EXPECT_EQ(cgiFormString("name", value, sizeof value), cgiFormSuccess);
   EXPECT_STREQ(value, "a value longer than a short text");
-  fs::remove(file);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Fixtures are laid out from literal offsets (never from the structs under
 // test), so a wrong offset in the code cannot pass on both sides.
 #include "foundation/binini.h"
+#include "tests/support/scratch_test.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,15 +34,8 @@ struct Bytes {
   }
 };
 
-class BininiTest : public ::testing::Test {
+class BininiTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("binini_test_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string put(const std::string& name, const std::string& bytes) {
     std::string path = (dir / name).string();
@@ -53,7 +47,6 @@ class BininiTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir;
 };
 
 // Net record destinations, pre-filled so that "untouched" can be seen.

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "foundation/errlog.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // LogDir - a scratch directory with the name of a log in it
-class LogDir : public ScratchDir {
+class LogDir : public ScratchTest {
 protected:
     void SetUp() override {
-        ScratchDir::SetUp();
+        ScratchTest::SetUp();
         file = (dir / "stan.log").string();
     }
     std::string file;

@@ -21,7 +21,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/mlock.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace fs = std::filesystem;
 
@@ -50,10 +50,10 @@ struct TestClock : Clock {
 };
 
 // LockDir - a scratch directory with the name of a lock file in it
-class LockDir : public ScratchDir {
+class LockDir : public ScratchTest {
 protected:
     void SetUp() override {
-        ScratchDir::SetUp();
+        ScratchTest::SetUp();
         name = (dir / "zam.lck").string();
     }
     // plant - a lock file with the given content and modification time

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/path.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace fs = std::filesystem;
 
@@ -244,7 +244,7 @@ TEST(PathForm, SafeRelativeNames) {
 }
 
 // TreeFixture - a scratch directory to lay trees out in
-class TreeFixture : public ScratchDir {
+class TreeFixture : public ScratchTest {
 protected:
     // file - create a file with a little content below the scratch directory
     void file(const std::string& rel) {

@@ -13,13 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ReplaceFileTest : public ScratchDir {
+class ReplaceFileTest : public ScratchTest {
  protected:
   std::string At(const std::string& name) const { return (dir / name).string(); }
   void Put(const std::string& name, const std::string& bytes, mode_t mode) const {

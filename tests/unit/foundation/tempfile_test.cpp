@@ -8,13 +8,13 @@
 #include <string>
 
 #include "foundation/tempfile.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using TempDir = ScratchDir;
+using TempDir = ScratchTest;
 
 // Appending objects write through the stream and keep the file; on request the file goes.
 TEST_F(TempDir, OpenWriteCloseAndRemove) {

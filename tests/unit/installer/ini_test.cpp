@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "installer/ini.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace {
 
-class IniFile : public ScratchDir {
+class IniFile : public ScratchTest {
 protected:
     // write - the file's bytes as given
     std::string write(const std::string& text) {

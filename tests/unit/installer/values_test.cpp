@@ -10,7 +10,7 @@
 
 #include "installer/inst.h"
 #include "installer/values.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::map<std::string, std::string> complete() {
             {"RootVN", "r@x"},    {"MaxTow", "5"}};
 }
 
-class Values : public ScratchDir {
+class Values : public ScratchTest {
 protected:
     // check - checkValues on a file of these values; its output
     std::string check(const std::map<std::string, std::string>& values, bool* ok) {

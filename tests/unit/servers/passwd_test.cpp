@@ -12,24 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // The file lives in the working directory, as in the update directory.
-class PasswdTest : public ScratchDir {
+class PasswdTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    previous_ = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    ScratchDir::TearDown();
-  }
+  WorkDir cwd_{dir.string()};
   static void Put(const std::string& bytes, mode_t mode = 0600) {
     std::ofstream("passwd", std::ios::binary | std::ios::trunc) << bytes;
     ::chmod("passwd", mode);

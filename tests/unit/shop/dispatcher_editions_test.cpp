@@ -14,6 +14,7 @@
 #include "cgi/cgic.h"
 #include "shop/dispatcher.h"
 #include "page_fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -52,32 +53,15 @@ protected:
 const std::string kHeader = "Content-type: text/html\n\n";
 
 std::string ioErrorPage() {
-    const std::string title = en ? "Error" : "B\xB3\xB1" "d";
-    const std::string msg = en ? "I/O Error. Try once again" : "B\xB3\xB1" "d IO!!! Spr\xF3" "buj jeszcze raz.";
-    return std::string("<html>\n<head>\n<meta http-equiv=\"Content-Type\"\n"
-                       "content=\"text/html; charset=iso-8859-2\">\n"
-                       "<script language=\"JavaScript\">\n<!-- Hiding\n"
-                       "     function helpOpen(url) {\n"
-                       "       msg=open(url,\"DisplayWindow\",\"toolbar=no,directories=no,menubar=no,"
-                       "scrollbars=yes,resizable=yes,width=450,height=450\");\n"
-                       "     }\n// -->\n</script>\n"
-                       "<title>Velnora</title>\n</head>\n"
-                       "<body background=\"http://h/v/tlo.gif\" bgcolor=\"#FFFFFF\">\n"
-                       "<table border=0  width=100% cellpadding=15 cellspacing=0 bordercolor=\"\">\n"
-                       "<tr><td  width=99% bgcolor=\"\">\n<center>\n"
-                       "<table border=\"1\" cellspacing=\"0\">\n<tr bgcolor=\"\"><td>\n"
-                       "<img src=\"http://h/v/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n"
-                       "<b><font color = \"\" size=\"2\">") +
-           title + "</font></b></td>\n<tr bgcolor=\"\">\n<td><font color=\"\">\n<br>\n"
-                   "<p align=\"center\">&nbsp; &nbsp;\n"
-                   "<img src=\"http://h/v/msg_s.gif\" width=\"28\" height=\"28\" align=middle> &nbsp; &nbsp;\n"
-                   "<b>" + msg + "</b> &nbsp; &nbsp;</p>\n"
-                   "<form>\n<center>\n<input type=\"button\" value=\"  OK  \" "
-                   "onClick=\"parent.location.href='http://h/v/index.html'\">\n"
-                   "<INPUT TYPE=hidden NAME=fodstep VALUE=0>\n<INPUT TYPE=hidden NAME=filehi VALUE=0>\n"
-                   "<INPUT TYPE=hidden NAME=filelo VALUE=0>\n<INPUT TYPE=hidden NAME=fktoryhi VALUE=0>\n"
-                   "<INPUT TYPE=hidden NAME=fktorylo VALUE=0>\n"
-                   "</form>\n</td></font></tr></table>\n</td></tr></table>\n</body></html>\n";
+    const std::string edition = en ? "en" : "pl";
+    const std::string head = golden("page_head.txt", {{"CHARSET", "iso-8859-2"},
+                                                      {"HELP_SCRIPT", golden("help_script.txt")},
+                                                      {"PAGE_TITLE", "Velnora"}});
+    return golden("io_error_page.txt", {{"PAGE_HEAD", head},
+                                        {"TITLE", golden("error_title." + edition + ".txt")},
+                                        {"MESSAGE", golden("io_error_message." + edition + ".txt")},
+                                        {"URL", "http://h/v/"},
+                                        {"INDEX", "index.html"}});
 }
 
 TEST_F(DispatcherTest, FailedHandlerEndsInTheIoErrorPage) {

@@ -12,21 +12,14 @@
 #include "shop/html.h"
 #include "shop/settings.h"
 #include "page_fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr bool en = velnora::kEnglish;
 
-const std::string kHelpScript =
-    "<script language=\"JavaScript\">\n"
-    "<!-- Hiding\n"
-    "     function helpOpen(url) {\n"
-    "       msg=open(url,\"DisplayWindow\",\"toolbar=no,directories=no,menubar=no,scrollbars=yes,"
-    "resizable=yes,width=450,height=450\");\n"
-    "     }\n"
-    "// -->\n"
-    "</script>\n";
+const std::string kHelpScript = golden("help_script.txt");
 
 std::string rotationFields(int odstep, int hi, int lo, int khi, int klo) {
     return "<INPUT TYPE=hidden NAME=fodstep VALUE=" + std::to_string(odstep) + ">\n" +
@@ -48,9 +41,9 @@ const std::string kMain = "<table border=2  width=100% cellpadding=15 cellspacin
                           "<tr><td  width=99% bgcolor=\"#BT\">\n";
 
 std::string headStart() {
-    return std::string("<html>\n<head>\n<meta http-equiv=\"Content-Type\"\n") +
-           "content=\"text/html; charset=" + (en ? "iso-8859-1" : "iso-8859-2") + "\">\n" +
-           kHelpScript + "<title>Velnora 2.8.1a pro</title>\n";
+    return golden("page_head.txt", {{"CHARSET", en ? "iso-8859-1" : "iso-8859-2"},
+                                    {"HELP_SCRIPT", kHelpScript},
+                                    {"PAGE_TITLE", "Velnora 2.8.1a pro"}});
 }
 const std::string kBody = "</head>\n<body background=\"U/tlo.gif\" bgcolor=\"#FFFFFF\">\n";
 const std::string kBannerRow = "<form method=post>\n<center>\n</center>\n</form>\n";
@@ -214,7 +207,7 @@ TEST_F(HtmlTest, QuestionPage) {
 }
 
 TEST_F(HtmlTest, ErrorBoxBeforeAnyHeadEndsThePage) {
-    const std::string title = en ? "Error" : "B\xB3\xB1" "d";
+    const std::string title = golden(en ? "error_title.en.txt" : "error_title.pl.txt");
     blad("E", 999, "msg_s.gif");
     std::string p = page();
     EXPECT_EQ(p, kMain + "<center>\n" + boxOpen(title) +
@@ -230,7 +223,7 @@ TEST_F(HtmlTest, ErrorBoxBeforeAnyHeadEndsThePage) {
 
 TEST_F(HtmlTest, WholeErrorPageByLetter) {
     cgiAppendEntry("fklient", "3");
-    const std::string title = en ? "Error" : "B\xB3\xB1" "d";
+    const std::string title = golden(en ? "error_title.en.txt" : "error_title.pl.txt");
     blad("E", 'i', "msg_s.gif");
     EXPECT_EQ(page(), messagePage(title, "E", "msg_s.gif", "middle",
                                   "<form>\n<center>\n<input type=\"button\" value=\"  OK  \" "

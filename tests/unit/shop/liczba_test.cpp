@@ -13,6 +13,7 @@
 
 #include "shop/liczba.h"
 #include "shop/zamowienie.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -168,26 +169,19 @@ TEST(LiczbaText, CopiesOwnTheirText) {
 
 TEST(LiczbaOrderText, WrittenIntoTheOrderLog) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("liczba-test-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "temp");
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
-    {
-        ZAMOWIENIE z("1", true, "shop@localhost", "127.0.0.1", "order", "shop@localhost");
-        z << LICZBA(1205L) << ' ' << LICZBA(1250L) << ' ' << LICZBA(7L) << ' ' << LICZBA(0L) << ' '
-          << LICZBA(long{INT_MIN}) << ' ' << (LICZBA(1L) - LICZBA(2L));
-    }
+    ScratchDir dir;
+    fs::create_directories(dir.dir() / "temp");
     std::string log;
-    for (const auto &e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".dat") {
-            std::ifstream f(e.path(), std::ios::binary);
-            std::ostringstream s;
-            s << f.rdbuf();
-            log = s.str();
+    {
+        WorkDir cwd(dir.path());
+        {
+            ZAMOWIENIE z("1", true, "shop@localhost", "127.0.0.1", "order", "shop@localhost");
+            z << LICZBA(1205L) << ' ' << LICZBA(1250L) << ' ' << LICZBA(7L) << ' ' << LICZBA(0L) << ' '
+              << LICZBA(long{INT_MIN}) << ' ' << (LICZBA(1L) - LICZBA(2L));
         }
-    fs::current_path(old);
-    fs::remove_all(dir);
+        for (const auto &e : fs::directory_iterator(dir.dir()))
+            if (e.path().extension() == ".dat") log = fileBytes(e.path());
+    }
     EXPECT_EQ(log.substr(0, log.find('\n')), "12.05 12.50 0.07 0.00 -21474836.48 -0.01");
 }
 

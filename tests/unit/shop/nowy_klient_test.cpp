@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace {
 
@@ -27,12 +27,10 @@ bool listedDraws(uint32_t* out) {
   return true;
 }
 
-class NewClient : public ScratchDir {
+class NewClient : public ScratchTest {
  protected:
+  WorkDir cwd_{dir.string()};
   void SetUp() override {
-    ScratchDir::SetUp();
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
     std::filesystem::create_directories("temp");
     std::filesystem::create_directories("baza");
     put("baza/lclient.dat", "41\n");
@@ -41,8 +39,6 @@ class NewClient : public ScratchDir {
   }
   void TearDown() override {
     setRandomSource(previous_);
-    std::filesystem::current_path(old_);
-    ScratchDir::TearDown();
   }
   static void put(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;

@@ -7,23 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "cgi/cgic.h"
+#include "tests/support/scratch_test.h"
 
-class PageFixture : public ::testing::Test {
+class PageFixture : public ScratchTest {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("page-test-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "baza");
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        std::filesystem::create_directories(dir / "baza");
+        cwd_ = std::make_unique<WorkDir>(dir.string());
         cgiFreeResources();
         saved_ = cgiOut;
         cgiOut = std::tmpfile();
@@ -32,8 +28,7 @@ protected:
         std::fclose(cgiOut);
         cgiOut = saved_;
         cgiFreeResources();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        cwd_.reset();
     }
     // page - everything written since the last call
     std::string page() {
@@ -49,6 +44,6 @@ protected:
     }
 
 private:
-    std::filesystem::path dir_, old_;
+    std::unique_ptr<WorkDir> cwd_;
     FILE *saved_ = nullptr;
 };

@@ -13,6 +13,7 @@
 
 #include "foundation/edition.h"
 #include "shop/settings.h"
+#include "tests/support/scratch_test.h"
 
 namespace {
 
@@ -47,19 +48,8 @@ Bytes lookRecord() {
     return b;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ScratchTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("settings-test-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
     static void write(const char *name, const Bytes &b) {
         std::ofstream f(name, std::ios::binary);
         f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -68,7 +58,7 @@ protected:
         ShopSettingsFiles files;
         loadSettings(files);
     }
-    fs::path dir_, old_;
+    WorkDir cwd_{dir.string()};
 };
 
 const char *own() { return velnora::kEnglish ? "veske.exe" : "vesk.exe"; }

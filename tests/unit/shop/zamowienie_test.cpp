@@ -21,6 +21,7 @@
 #include "foundation/clock.h"
 #include "shop/klient.h"
 #include "shop/log.h"
+#include "tests/support/scratch_test.h"
 
 namespace {
 
@@ -77,26 +78,15 @@ std::string line(int32_t goods, int32_t qty, int32_t pay, int32_t tr) {
 const std::string kSeparator = "\n" + std::string(50, '-') + "\n";
 
 // Each test runs in a fresh working directory with "temp/" and "baza/".
-class ShopFiles : public ::testing::Test {
+class ShopFiles : public ScratchTest {
  protected:
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    char tmpl[] = "/tmp/velnora-zam-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    mkdir("temp", 0755);
-    mkdir("baza", 0755);
+    mkdir((dir / "temp").c_str(), 0755);
+    mkdir((dir / "baza").c_str(), 0755);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string dir_;
-  char old_[4096];
+  WorkDir cwd_{dir.string()};
 };
 
 TEST(ClientText, OnlyPlainNumbersNameBaskets) {

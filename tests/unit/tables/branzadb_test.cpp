@@ -17,7 +17,6 @@ namespace {
 
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 const std::string kMain = "Bran\xBF" "a g\xB3\xF3wna.";
 const std::string kTemp = "Bran\xBF" "a chwilowa.";
@@ -49,7 +48,7 @@ std::vector<long> slots(const TTablica1D<long>& a) {
 
 TEST(BranzaDb, OpeningWritesTheFixedGroupsIntoAnEmptyOrOneSlotTable) {
     const Bytes expected = fixedGroups().image();
-    TempDir dir;
+    ScratchDir dir;
     {
         // a missing file
         BRANZADB db(dir.path("missing.dag").c_str(), "");
@@ -76,7 +75,7 @@ TEST(BranzaDb, OpeningWritesTheFixedGroupsIntoAnEmptyOrOneSlotTable) {
 }
 
 TEST(BranzaDb, WrongTableIdStaysNotOpenWithItsError) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes other(20, 300, 40);
     other.save(dir.path("firm.dag"));
     const Bytes before = tablebytes::readFile(dir.path("firm.dag"));
@@ -101,7 +100,7 @@ protected:
         t.freeSlot(5);
         t.save(dir.path("g.dag"));
     }
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(SmallTree, ChildLookups) {
@@ -190,7 +189,7 @@ TEST(BranzaDb, AllBelowFollowsParentsInAnyOrder) {
         {"root outside the table", {{2, 0}}, 40, {}},
     };
     for (const Case& c : cases) {
-        TempDir dir;
+        ScratchDir dir;
         TableBytes t = fixedGroups();
         for (const Group& g : c.groups) addGroup(t, g.slot, g.parent);
         t.save(dir.path("g.dag"));
@@ -200,7 +199,7 @@ TEST(BranzaDb, AllBelowFollowsParentsInAnyOrder) {
 }
 
 TEST(BranzaDb, AllBelowOnAHeaderClaimingMoreSlotsThanTheFileHolds) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t = fixedGroups();
     addGroup(t, 2, 0);
     addGroup(t, 3, 7);  // a parent among the slots the file lacks
@@ -216,9 +215,9 @@ TEST(BranzaDb, AllBelowOnAHeaderClaimingMoreSlotsThanTheFileHolds) {
 }
 
 TEST(BranzaDb, MissingPicturesOfLiveGroupsHighestSlotFirst) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string pics = dir.path("brdat");
-    ASSERT_EQ(system(("mkdir -p " + pics + "/sub && touch " + pics + "/have.gif " + pics + "/sub/in.gif").c_str()), 0);
+    for (const char* f : {"brdat/have.gif", "brdat/sub/in.gif"}) dir.touch(f);
     TableBytes t = fixedGroups();
     std::size_t at = t.live(2);
     t.putText(at + 140, "have.gif");

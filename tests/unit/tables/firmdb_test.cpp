@@ -17,7 +17,6 @@ namespace {
 
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 // isDir - whether path names a directory
 bool isDir(const std::string& path) {
@@ -34,7 +33,7 @@ TableBytes firms(int n) {
 }
 
 TEST(FirmDb, NewTableHoldsTheFixedFirmAndTheDirectoryIsMade) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string pics = dir.path("firmdat");
     {
         FIRMDB db(dir.path("f.daf").c_str(), (pics + "/").c_str());
@@ -53,7 +52,7 @@ TEST(FirmDb, NewTableHoldsTheFixedFirmAndTheDirectoryIsMade) {
 }
 
 TEST(FirmDb, DeletionSparesSlotZeroAndNegativeSlots) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t = firms(3);
     t.save(dir.path("f.daf"));
     {
@@ -80,7 +79,7 @@ TEST(FirmDb, DeletionSparesSlotZeroAndNegativeSlots) {
 }
 
 TEST(FirmDb, FirmBySlot) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t = firms(2);
     t.putText(t.slot(2) + 324, "orders@f2.example");
     t.freeSlot(3);
@@ -103,7 +102,7 @@ TEST(FirmDb, FirmBySlot) {
 }
 
 TEST(FirmDb, Up2itemCreatesANewSubdirectoryBeforeWriting) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string pics = dir.path("firmdat");
     TableBytes t = firms(2);
     t.putText(t.slot(1) + 516, "old");

@@ -14,7 +14,6 @@
 namespace {
 
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 // addMember - a live member with its ID and login
 std::size_t addMember(TableBytes& t, int slot, int id, const std::string& login) {
@@ -48,7 +47,7 @@ protected:
         t.putText(at + 44, "yz");
         t.save(path);
     }
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("k.dak");
 };
 
@@ -87,7 +86,7 @@ TEST_F(Members, BySlot) {
 }
 
 TEST(HappyklDb, EmptyLoginWithoutSuchAMember) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(16, 416, 30);
     addMember(t, 0, 5, "anna");
     t.save(dir.path("k.dak"));
@@ -96,7 +95,7 @@ TEST(HappyklDb, EmptyLoginWithoutSuchAMember) {
 }
 
 TEST(HappyklDb, RecreateZeroesTheKeyedHeaderAndFreesEverySlot) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(16, 416, 30);
     t.put32(8, 77);
     t.put32(12, 9);

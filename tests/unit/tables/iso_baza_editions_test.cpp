@@ -22,8 +22,6 @@ namespace {
 
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
 
 // The letters Ś Ź ś ź Ą ą, and ł (the same in both), in each code page.
 const std::string kWin = "\x8C\x8F\x9C\x9F\xA5\xB9\xB3";
@@ -109,7 +107,7 @@ protected:
         }
         return slice(b, base, 2372);
     }
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("g.dat");
     Bytes image;
 };
@@ -139,7 +137,7 @@ constexpr std::size_t kCardNames = 56, kPlNames = 496, kTrNames = 716, kPlNames2
                       kPromGif2 = 2556, kButton2 = 2876;
 
 TEST(GoodsHeader, KindNamesAndPromotionTexts) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(3200, 2372, 10, 12);
     Bytes b;
     auto fill = [&](std::size_t at, std::size_t width, int count, const std::string& tag) {
@@ -191,7 +189,7 @@ TEST(GoodsHeader, KindNamesAndPromotionTexts) {
 const Field kGName{4, 64}, kGName2{68, 64}, kGGif{140, 80}, kGGif2{220, 80};
 
 TEST(Groups, GroupRecordsAndFailureRecords) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(20, 300, 20);
     for (int slot : {0, 1, 2}) {
         std::size_t at = t.live(slot);
@@ -240,7 +238,7 @@ const Field kFName{4, 64}, kFName2{68, 64}, kFEmail{324, 64}, kFEmail2{388, 64},
     kFDir{516, 128};
 
 TEST(Firms, FirmRecords) {
-    TempDir dir;
+    ScratchDir dir;
     WorkDir cwd(dir.path());
     TableBytes t(8, 644, 40);
     std::size_t at = t.live(0);

@@ -19,7 +19,6 @@
 namespace {
 
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 // 2026-07-01 12:00:00 UTC: summer, so summer time would move it if applied
 constexpr long kUtcNow = 1782907200;
@@ -40,7 +39,7 @@ TEST(PromDb, ActiveWhileTheExpiryIsNotBeforeLocalNow) {
     ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_EQ(promNow(), kLocalNow);
 
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(8, 16, 2500);
     addProm(t, 0, 11, 2, kLocalNow);      // expires this very second
     addProm(t, 1, 12, 1, kLocalNow - 1);  // expired a second ago
@@ -61,7 +60,7 @@ TEST(PromDb, ActiveWhileTheExpiryIsNotBeforeLocalNow) {
 }
 
 TEST(PromDb, RecordsBySlot) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(8, 16, 2500);
     addProm(t, 0, 42, 3, 1000);
     t.freeSlot(1);

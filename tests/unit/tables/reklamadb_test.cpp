@@ -19,7 +19,6 @@ namespace {
 
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 // addBanner - a live advertisement of a position
 std::size_t addBanner(TableBytes& t, int slot, int position, const std::string& gif = "") {
@@ -31,7 +30,7 @@ std::size_t addBanner(TableBytes& t, int slot, int position, const std::string& 
 }
 
 TEST(ReklamaDb, EmptyTableGetsAFreshHeaderAndTheDirectoryIsMade) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string pics = dir.path("reklama");
     {
         REKLAMADB db(dir.path("r.dar").c_str(), (pics + "/").c_str());
@@ -60,7 +59,7 @@ TEST(ReklamaDb, EmptyTableGetsAFreshHeaderAndTheDirectoryIsMade) {
 }
 
 TEST(ReklamaDb, BannersByPosition) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(16, 532, 50);
     addBanner(t, 0, 1);
     addBanner(t, 1, 2);
@@ -93,7 +92,7 @@ TEST(ReklamaDb, BannersByPosition) {
 }
 
 TEST(ReklamaDb, RecordsBySlot) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(16, 532, 50);
     addBanner(t, 0, 2, "a.gif");
     t.put32(t.freeSlot(1) + 520, 1);
@@ -115,7 +114,7 @@ TEST(ReklamaDb, RecordsBySlot) {
 }
 
 TEST(ReklamaDb, HeaderClaimingMoreSlotsThanTheFileHolds) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(16, 532, 50);
     t.put32(8, 2);
     addBanner(t, 0, 1);
@@ -132,9 +131,9 @@ TEST(ReklamaDb, HeaderClaimingMoreSlotsThanTheFileHolds) {
 }
 
 TEST(ReklamaDb, MissingPicturesOfLiveBannersHighestSlotFirst) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string pics = dir.path("reklama");
-    ASSERT_EQ(system(("mkdir -p " + pics + " && touch " + pics + "/have.gif").c_str()), 0);
+    dir.touch("reklama/have.gif");
     TableBytes t(16, 532, 50);
     addBanner(t, 0, 1, "lost0.gif");
     addBanner(t, 1, 2, "have.gif");

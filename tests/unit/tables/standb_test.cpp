@@ -25,8 +25,6 @@ namespace {
 
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
 
 // exists - whether a file of that name exists
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -40,7 +38,7 @@ TableBytes stock(std::initializer_list<int> counts) {
 }
 
 TEST(StanDb, ReadAndLowerStock) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t = stock({3, 10, -4});
     t.put32(t.freeSlot(3) + 4, 8);
     t.save(dir.path("s.dam"));
@@ -67,7 +65,7 @@ TEST(StanDb, ReadAndLowerStock) {
 }
 
 TEST(StanDb, LockFileHeldWhileTheTableIsOpen) {
-    TempDir dir;
+    ScratchDir dir;
     WorkDir cwd(dir.path());
     stock({1}).save("s.dam");
     {
@@ -80,7 +78,7 @@ TEST(StanDb, LockFileHeldWhileTheTableIsOpen) {
     EXPECT_FALSE(exists("stan.lck"));
 
     // Without locking the lock file is neither taken nor touched.
-    ASSERT_EQ(system("touch stan.lck"), 0);
+    dir.touch("stan.lck");
     {
         STANDB_L db("s.dam", false);
         EXPECT_FALSE(db.holdsLock());
@@ -104,9 +102,9 @@ public:
 };
 
 TEST(StanDb, WaitsForTheLockBeforeOpening) {
-    TempDir dir;
+    ScratchDir dir;
     WorkDir cwd(dir.path());
-    ASSERT_EQ(system("touch stan.lck"), 0);  // a fresh lock of another process
+    dir.touch("stan.lck");  // a fresh lock of another process
     ReleasingClock clock;
     ScopedClock use(clock);
     {
@@ -121,7 +119,7 @@ TEST(StanDb, WaitsForTheLockBeforeOpening) {
 }
 
 TEST(StanDb, LockThatCannotBeCreatedLeavesTheTableClosed) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string table = dir.path("s.dam");
     const std::string gone = dir.path("gone");
     ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
@@ -139,7 +137,7 @@ TEST(StanDb, LockThatCannotBeCreatedLeavesTheTableClosed) {
 }
 
 TEST(StanDb, StockStaysInsideTheInt32Range) {
-    TempDir dir;
+    ScratchDir dir;
     stock({INT32_MIN + 2, INT32_MAX - 1}).save(dir.path("s.dam"));
     {
         STANDB_L db(dir.path("s.dam").c_str(), false);
@@ -194,7 +192,7 @@ protected:
         ASSERT_EQ(mkdir(dir.path("zamowienia").c_str(), 0755), 0);
         lines.save(dir.path("zamowienia/elem.zam"));
     }
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(Recount, UploadedStockLessTheLiveOrderLines) {

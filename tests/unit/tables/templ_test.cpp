@@ -2,7 +2,7 @@
 // header, and what the file holds afterwards.
 //
 // Files are built and checked from the documented offsets with TableBytes
-// (tests/unit/foundation/table_bytes.h), never through the record structs.
+// (tests/support/table_bytes.h), never through the record structs.
 // Most cases use the group table (id 20: header 20 bytes, count at 4, record
 // 300 bytes, name at 4); the goods table (id 10: header 3200 bytes, count at
 // 12, record 2372 bytes) checks the header words that only it has.
@@ -27,7 +27,6 @@ using tablebytes::Bytes;
 using tablebytes::le32;
 using tablebytes::readFile;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 constexpr std::size_t kGrpHdr = 20, kGrpRec = 300, kGoodsHdr = 3200, kGoodsRec = 2372;
 
@@ -98,7 +97,7 @@ void expectFree(const Bytes& f, long i) {
 
 class TableFile : public ::testing::Test {
 protected:
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("dafault.dag");
 };
 

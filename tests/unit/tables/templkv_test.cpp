@@ -2,7 +2,7 @@
 // update and rename operations, and the lock files of the order tables.
 //
 // Files are built and checked from the documented offsets with TableBytes
-// (tests/unit/foundation/table_bytes.h): keyed header 16 bytes (id 0, count
+// (tests/support/table_bytes.h): keyed header 16 bytes (id 0, count
 // 4, SlaveVal 8, LastUsedID 12); order lines 32 bytes and orders 1696 bytes
 // with ID at 4 and stamp at 8; club members 416 bytes with stamp at 4 and ID
 // at 8. The clock is a fake one, so stamps are known exactly and lock waits
@@ -30,8 +30,6 @@ using tablebytes::Bytes;
 using tablebytes::le32;
 using tablebytes::readFile;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
 
 constexpr std::size_t kHdr = 16, kLine = 32, kOrder = 1696, kClub = 416;
 constexpr int32_t kNow = 1700000000;
@@ -79,7 +77,7 @@ std::size_t lineAt(int slot) { return kHdr + static_cast<std::size_t>(slot) * kL
 
 class KeyedFile : public ::testing::Test {
 protected:
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("elem.zam");
     FakeClock clock;
     ScopedClock useClock{clock};
@@ -391,7 +389,7 @@ TEST_F(KeyedFile, NotOpenTableReportsEveryOperation) {
 
 class LockedTables : public ::testing::Test {
 protected:
-    TempDir dir;
+    ScratchDir dir;
     WorkDir cwd{dir.path()};
     FakeClock clock;
     ScopedClock useClock{clock};

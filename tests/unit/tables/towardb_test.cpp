@@ -20,7 +20,6 @@
 namespace {
 
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 // goodsTable - an empty goods table image
 TableBytes goodsTable() { return TableBytes(3200, 2372, 10, 12); }
@@ -66,7 +65,7 @@ protected:
         t.live(0);
         t.save(path);
     }
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("g.dat");
 };
 
@@ -120,7 +119,7 @@ TEST_F(GroupLists, RecordsAndHeader) {
 }
 
 TEST(TowarDb, DiscountTableFromTheHeader) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t = goodsTable();
     for (int i = 0; i < 5; ++i) {
         t.put32(16 + 4 * i, 10000 * (i + 1));
@@ -167,7 +166,7 @@ protected:
         addGoods(t, 8, 1, std::string(255, 'a'));
         t.save(path);
     }
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.path("g.dat");
 };
 
@@ -227,12 +226,10 @@ TEST_F(Search, FailedReadGivesNothing) {
 }
 
 TEST(TowarDb, MissingGoodsFilesRelativeToTheFirmDirectory) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string pics = dir.path("firmdat");
-    ASSERT_EQ(system(("mkdir -p " + pics + "/acme && touch " + pics + "/acme/card.gif " + pics + "/n1.gif " +
-                      pics + "/n2.gif " + pics + "/card.gif")
-                         .c_str()),
-              0);
+    for (const char* f : {"firmdat/acme/card.gif", "firmdat/n1.gif", "firmdat/n2.gif", "firmdat/card.gif"})
+        dir.touch(f);
     TableBytes t = goodsTable();
     std::size_t at = addGoods(t, 0, 1);
     t.putText(at + 1120, "acme/card.gif");

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_test.h"
 
 namespace {
 
 std::string Payload(const Chunk& c) { return std::string(static_cast<char*>(c), c.Size()); }
 
-class FileBodyTest : public ScratchDir {
+class FileBodyTest : public ScratchTest {
  protected:
   std::string At(const std::string& name) const { return (dir / name).string(); }
 

@@ -1,0 +1,108 @@
+// table_files.h - the one seam through which the table layer reaches its
+// files: every open, seek, read, write, size and identity query, and the
+// temporary file, rename and removal of a derived file.
+//
+// Interface:
+//   TableHandle                  one open file
+//     Seek(offset)               position for the next Read or Write
+//     Read(buf, len)             bytes read at the position (len unless the file ends or fails)
+//     Write(buf, len)            true when all len bytes are written and flushed
+//     Size()                     the file's length now; -1 when it cannot be told
+//     Identity(id)               device, inode, size and times of the open file
+//   TableFiles                   opens handles and names files
+//     Open(path)                 an existing file for reading and writing
+//     Create(path)               a new file, created exclusively (mode 0666 before the umask)
+//     OpenRead(path)             an existing file for reading only
+//     CreateTemp(path, name)     a new file beside path, its name into name
+//     Rename(from, to)           replace to by from in one step
+//     Remove(path)               delete the name
+//   CurrentTableFiles()          the one in force: the system's, or one a test set
+//   SetTableFiles(&f) / SetTableFiles(nullptr)  replace it / go back; returns the previous one
+//   ScopedTableFiles use(f);     replace it for one scope
+//   FileIdentity                 what tells one state of a file from another
+//
+// Contract: the table layer never touches a file but through CurrentTableFiles(),
+// so a test can make any one operation fail and see what the layer promises
+// then. A null handle means the open failed. Handles close when dropped.
+// The seam is process-wide and not thread-safe: the programs have no threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// FileIdentity - one state of a file: its place on the disk, its length and
+// the times of its last change, to the nanosecond
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t mtimeSec = 0, mtimeNsec = 0;
+    int64_t ctimeSec = 0, ctimeNsec = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+class TableHandle {
+public:
+    virtual ~TableHandle() = default;
+    // Seek - position the file at offset for the next Read or Write
+    virtual bool Seek(long long offset) = 0;
+    // Read - up to len bytes at the position; the number read
+    virtual std::size_t Read(void* buf, std::size_t len) = 0;
+    // Write - all len bytes at the position, flushed to the system
+    virtual bool Write(const void* buf, std::size_t len) = 0;
+    // Size - the file's length now; -1 when it cannot be told
+    virtual long long Size() = 0;
+    // Identity - device, inode, size and times of the open file
+    virtual bool Identity(FileIdentity& id) = 0;
+};
+
+using TableHandlePtr = std::unique_ptr<TableHandle>;
+
+class TableFiles {
+public:
+    virtual ~TableFiles() = default;
+    // Open - an existing file for reading and writing; null when it cannot be opened
+    virtual TableHandlePtr Open(const char* path) = 0;
+    // Create - a new file, created exclusively; null when it exists or cannot be made
+    virtual TableHandlePtr Create(const char* path) = 0;
+    // OpenRead - an existing file for reading only
+    virtual TableHandlePtr OpenRead(const char* path) = 0;
+    // CreateTemp - a new file of a fresh name beginning with path; the name into name
+    virtual TableHandlePtr CreateTemp(const std::string& path, std::string& name) = 0;
+    // Rename - give from the name to, replacing what had it, in one step
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    // Remove - delete the name
+    virtual bool Remove(const std::string& path) = 0;
+};
+
+// SystemTableFiles - the files on the disk, through stdio streams
+class SystemTableFiles : public TableFiles {
+public:
+    TableHandlePtr Open(const char* path) override;
+    TableHandlePtr Create(const char* path) override;
+    TableHandlePtr OpenRead(const char* path) override;
+    TableHandlePtr CreateTemp(const std::string& path, std::string& name) override;
+    bool Rename(const std::string& from, const std::string& to) override;
+    bool Remove(const std::string& path) override;
+};
+
+// CurrentTableFiles - the table files in force
+TableFiles& CurrentTableFiles();
+
+// SetTableFiles - make f the table files in force (nullptr: the system's); returns the previous one
+TableFiles* SetTableFiles(TableFiles* f);
+
+// ScopedTableFiles - puts table files in force for one scope and restores the previous ones
+class ScopedTableFiles {
+public:
+    explicit ScopedTableFiles(TableFiles& f) : previous_(SetTableFiles(&f)) {}
+    ~ScopedTableFiles() { SetTableFiles(previous_); }
+    ScopedTableFiles(const ScopedTableFiles&) = delete;
+    ScopedTableFiles& operator=(const ScopedTableFiles&) = delete;
+
+private:
+    TableFiles* previous_;
+};
