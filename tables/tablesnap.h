@@ -7,16 +7,16 @@
 //                                          header gives, or -1 when the file
 //                                          is not this table
 //
-// Contract: the file is opened for reading only ("rb") and closed before
-// the call returns; a missing file, another table id, a header shorter than
-// H or a negative slot count give -1 and call fn for nothing. A slot that
+// Contract: the file is opened for reading only, through the table files in
+// force (table_files.h), and closed before the call returns; a missing file,
+// another table id, a header shorter than H or a negative slot count give -1
+// and call fn for nothing. A slot that
 // cannot be read is where the file ends: the walk stops there, whatever
 // count the header claims. Another process writing meanwhile may or may not
 // be seen; every record handed to fn is whole.
 #pragma once
 
-#include <cstdio>
-
+#include "tables/table_files.h"
 #include "tables/templ_header.h"
 #include "tables/templ_io.h"
 
@@ -24,7 +24,7 @@
 template <class H, class I, int HID, class Fn>
 long readLiveRecords(const char* path, Fn&& fn) {
     if (path == nullptr) return -1;
-    TableStream f(std::fopen(path, "rb"));
+    TableHandlePtr f = CurrentTableFiles().OpenRead(path);
     if (!f) return -1;
     H h;
     if (!tableSeek(f.get(), 0, sizeof h) || !tableReadBlock(f.get(), &h, sizeof h)) return -1;

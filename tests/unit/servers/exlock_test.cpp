@@ -8,12 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/support/table_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
-
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
 
 // otherProcessTakes - whether a fresh process can take the lock now
 bool otherProcessTakes() {
@@ -28,7 +25,7 @@ bool otherProcessTakes() {
 }
 
 TEST(ExchangeLock, OneHolderAndTheForkedChildKeepsIt) {
-    TempDir dir;
+    ScratchDir dir;
     WorkDir cwd(dir.path());
     pid_t child = -1;
     {

@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "foundation/clock.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/table_bytes.h"
 #include "tests/support/zone_guard.h"
 
 namespace {
 
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
-using tablebytes::WorkDir;
 
 // utc - seconds since 1970 of a UTC date and time
 time_t utc(int year, int month, int day, int hour, int minute) {
@@ -66,7 +65,7 @@ protected:
     // html - HTML_PATH as the servers hold it (trailing separator)
     std::string html() const { return dir.path("html") + "/"; }
 
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(Shop, BasketsJudgedEachByItsOwnAge) {

@@ -8,15 +8,15 @@
 
 #include <string>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/support/table_bytes.h"
 
 namespace {
 
 using tablebytes::Bytes;
-using tablebytes::TempDir;
 
 TEST(Publish, CopyResultsAndTheOldFileStaysWhole) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string src = dir.path("work.dat"), dst = dir.path("live.dat");
     const Bytes fresh(50000, 0xAB), old(30000, 0x11);
     tablebytes::writeFile(src, fresh);

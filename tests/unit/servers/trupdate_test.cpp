@@ -14,6 +14,7 @@
 #include "servers/crcinfo.h"
 #include "tables/firmdb.h"
 #include "tables/promdb.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/table_bytes.h"
 #include "tests/unit/transfer/socket_fixture.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
+
 using PromEdits = TABLICATRUPDATE<promhdr, promitem, 2500>;
 
 // chunk - one chunk on the wire
@@ -97,7 +98,7 @@ int applyTo(const std::string& path, const std::string& wire) {
 }
 
 TEST(TrUpdate, WriteDeleteHeaderAndSkippedItems) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = dir.path("p.dan");
     struct Case {
         const char* what;
@@ -133,7 +134,7 @@ TEST(TrUpdate, WriteDeleteHeaderAndSkippedItems) {
 }
 
 TEST(TrUpdate, FirmDeletionKeepsTheFixedFirm) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = dir.path("f.daf");
     TableBytes firms(8, 644, 40);
     firms.live(0);

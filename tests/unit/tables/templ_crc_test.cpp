@@ -15,13 +15,13 @@
 #include "tables/promdb.h"
 #include "tables/reklamadb.h"
 #include "tables/towardb.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/table_bytes.h"
 
 namespace {
 
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
-using tablebytes::TempDir;
 
 // foldFile - the documented remainder of a whole file's bytes
 int foldFile(const Bytes& b) {
@@ -44,8 +44,11 @@ TEST(CalcCrc16, WorkedValuesAndChaining) {
         {std::string(2, '\xFF'), 0, 65535 % 34833},
         {"c", (97 * 256 + 98) % 34833, 7740},  // "abc" in two steps
         {std::string(4096, '\xFF'), 34832, -1},  // filled in below
+        {"", 0, -1},                              // 4099 varied bytes, filled in below
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
+        if (c.data.empty() && c.crc < 0)
+            for (int i = 0; i < 4099; ++i) c.data += static_cast<char>(i * 37 + (i >> 8));
         int want = c.crc;
         if (want < 0) {
             unsigned long long r = static_cast<unsigned>(c.start);
@@ -57,7 +60,7 @@ TEST(CalcCrc16, WorkedValuesAndChaining) {
 }
 
 TEST(CalcAllCrc, FreshWorkingCopies) {
-    TempDir dir;
+    ScratchDir dir;
     TOWARDB goods(dir.path("dafault.dat").c_str(), "");
     BRANZADB groups(dir.path("dafault.dag").c_str(), dir.path("brdat").c_str());
     FIRMDB firms(dir.path("dafault.daf").c_str(), dir.path("firmdat").c_str());
@@ -71,7 +74,7 @@ TEST(CalcAllCrc, FreshWorkingCopies) {
 }
 
 TEST(CalcAllCrc, WholeFileFreeSlotsIncluded) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes a(8, 16, 2500);
     a.live(0);
     a.put32(a.live(1) + 4, 77);
@@ -88,7 +91,7 @@ TEST(CalcAllCrc, WholeFileFreeSlotsIncluded) {
 }
 
 TEST(CalcAllCrc, UnreadableTableGivesMinusOne) {
-    TempDir dir;
+    ScratchDir dir;
     TableBytes t(8, 16, 2500);
     t.live(0);
     t.live(1);
