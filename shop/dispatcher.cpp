@@ -3,12 +3,10 @@
 // The command table lists the letters whose pages are built; every other
 // letter falls through to the about page, exactly like an unknown one, so a
 // page family goes live by adding its rows here. The letters still to come,
-// with their pages: "C" club
-// password change; "K" club member's choice; "a" club login; "b" club firm
-// order; "c" printable order form; "e" club firm sign-up; "f" firm order;
-// "j" club login check; "k" club sign-up type choice; "l" club sign-up type
-// page; "o"/"r" club sign-up form for a firm / a person; "p" private order;
-// "q" VAT invoice answer; "u" club member's private order; "z" club sign-up
+// with their pages: "C" club password change; "K" club member's choice; "a"
+// club login; "e" club firm sign-up; "j" club login check; "k" club sign-up
+// type choice; "l" club sign-up type page; "o"/"r" club sign-up form for a
+// firm / a person; "z" club sign-up
 // of a person.
 #include "shop/dispatcher.h"
 
@@ -26,6 +24,7 @@
 #include "shop/texts.h"
 #include "shop/towar_karta.h"
 #include "shop/towary.h"
+#include "shop/zamow.h"
 
 namespace {
 
@@ -61,6 +60,12 @@ const ShopCommand kCommands[] = {
     {'w', [](char *) { promocjaTows(3, false); }},
     {'d', [](char *word) { parseIt(false, word); }},  // banner landing: goods card
     {'g', [](char *word) { parseIt(true, word); }},   // banner landing: group page
+    {'p', [](char *) { odczytAnkietyPoj(5); }},   // a person's order from the form
+    {'u', [](char *) { odczytAnkietyPoj(0); }},   // a club member's person order
+    {'f', [](char *) { odczytAnkietyFirm(5); }},  // a firm's order from the form
+    {'b', [](char *) { odczytAnkietyFirm(0); }},  // a club member's firm order
+    {'q', [](char *) { ankietaKtoraDruk(); }},    // the answer to the printout question
+    {'c', [](char *) { listaDrukuj(); }},         // the next producer's printable form
 };
 
 // findHandler - the handler of a letter, or none

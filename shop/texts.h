@@ -122,6 +122,45 @@ struct PageTexts {
     const char *formReset;
     const char *formClubTitle;  // title of the club member's short form
     // --- end of basket ---
+    // --- order submission, its mails and the printable order form ---
+    const char *orderNotFilled;  // a required field left empty (or a bad e-mail)
+    const char *orderBadNip;     // a negative tax-number group with a VAT request
+    const char *orderThanks;     // thanks page; also the customer mail's last line
+    const char *orderVatQuestion;  // the printout question after a VAT request
+    const char *orderKindPerson;  // kind texts: mail, log, record
+    const char *orderKindFirm;
+    const char *orderConfirm;  // the customer mail's first words
+    const char *mailNo;  // mail line labels; the leaders are the same in both editions
+    const char *mailName;
+    const char *mailQuantity;
+    const char *mailPrice;
+    const char *mailVat;
+    const char *mailFirm;
+    const char *mailDelivery;
+    const char *mailTransport;
+    const char *mailPayment;
+    const char *mailClub;  // total lines
+    const char *mailDiscount;
+    const char *mailSum;
+    const char *mailTotal;
+    const char *mailDocumentBill;  // the person's document line, whole
+    const char *mailDocument;  // the firm's, before ": " and the kind chosen
+    const char *mailCustomer;  // customer block
+    const char *mailAddress;
+    const char *mailStreet;
+    const char *mailPhone;
+    const char *mailEmailNote;
+    const char *printTitle;  // printable order form
+    const char *printHeading;
+    const char *printSum;
+    const char *printDeclare;
+    const char *printPlace;
+    const char *printSignature;
+    const char *printAuthorize;
+    const char *printWithout;
+    const char *printFax;
+    const char *printNext;  // its button
+    // --- end of orders ---
 };
 
 inline constexpr PageTexts texts_pl = {
@@ -232,6 +271,48 @@ inline constexpr PageTexts texts_pl = {
     .formReset = "Wyczy\xB6\xE6",
     .formClubTitle = "Uproszczona procedura zamawiania dla klienta klubowego",
     // --- end of basket ---
+    // --- order submission, its mails and the printable order form ---
+    .orderNotFilled = "Nie wype\xB3nili Pa\xF1stwo ankiety",
+    .orderBadNip = "Z\xB3y format nr. NIP",
+    .orderThanks = "Dzi\xEAkujemy!!!",
+    .orderVatQuestion = "Zgodnie z ustaw\xB1, je\xBF" "eli chc\xB1 Pa\xF1stwo otrzyma\xE6 faktur\xEA VAT, "
+                        "nale\xBFy wys\xB3" "a\xE6 dostawcy podpisane zam\xF3wienie ze zgod\xB1 na "
+                        "wystawienie faktury VAT bez podpisu. Osobne zam\xF3wienie musi by\xE6 dla "
+                        "ka\xBF" "dego dostawcy. Czy przygotowa\xE6 zam\xF3wienia do wydruku?",
+    .orderKindPerson = "osoba fizyczna     ",
+    .orderKindFirm = "firma     ",
+    .orderConfirm = "Potwierdzamy przyj\xEA" "cie poni\xBFszego zam\xF3wienia,",
+    .mailNo = "Nr",
+    .mailName = "Nazwa",
+    .mailQuantity = "Ilo\xB6\xE6",
+    .mailPrice = "Cena (1szt. bez VAT)",
+    .mailVat = "VAT (1szt.)",
+    .mailFirm = "Nazwa firmy",
+    .mailDelivery = "Spos\xF3" "b transportu",
+    .mailTransport = "Koszty transportu (1szt. bez VAT)",
+    .mailPayment = "Spos\xF3" "b p\xB3" "atno\xB6" "ci",
+    .mailClub = "Rabat dla klienta klubowego",
+    .mailDiscount = "Rabat od kwoty zakupu",
+    .mailSum = "Suma",
+    .mailTotal = "Suma ca\xB3kowita",
+    .mailDocumentBill = "Dokument do wystawienia: rachunek uproszczony",
+    .mailDocument = "Dokument do wystawienia",
+    .mailCustomer = "KLIENT",
+    .mailAddress = "Adres",
+    .mailStreet = "ul.",
+    .mailPhone = "Telefon",
+    .mailEmailNote = "(podany adres e-mail mo\xBF" "e by\xE6 z\xB3y)",
+    .printTitle = "Zam\xF3wienie",
+    .printHeading = "Zam\xF3wienie dla firmy (faktura VAT)",
+    .printSum = "Suma",
+    .printDeclare = "O\xB6wiadczam, \xBF" "e zamawiam powy\xBFsze towary w Velnora.",
+    .printPlace = "Brzelnik, dnia",
+    .printSignature = "Podpis",
+    .printAuthorize = "O\xB6wiadczam, \xBF" "e upowa\xBFniam",
+    .printWithout = "do wystawienia faktury VAT/rachunku bez podpisu.",
+    .printFax = "Prosz\xEA wydrukowa\xE6 zam\xF3wienie i wys\xB3" "a\xE6 faxem na numer:",
+    .printNext = "Nast\xEApne zam\xF3wienie",
+    // --- end of orders ---
 };
 
 inline constexpr PageTexts texts_en = {
@@ -342,6 +423,46 @@ inline constexpr PageTexts texts_en = {
     .formReset = "Reset",
     .formClubTitle = "Special customer - easy buying procedure",
     // --- end of basket ---
+    // --- order submission, its mails and the printable order form ---
+    .orderNotFilled = "Questioner has not been filled properly",
+    .orderBadNip = "Incorrect NIP format",
+    .orderThanks = "Thank you !!!",
+    .orderVatQuestion = "According to law, if You wish to receive VAT invoice, please submnit signed "
+                        "authorization with containing approval to VAT invoice with no signature",
+    .orderKindPerson = "person    ",
+    .orderKindFirm = "company     ",
+    .orderConfirm = "We confirm receiving Your order",
+    .mailNo = "No.",
+    .mailName = "Name",
+    .mailQuantity = "Quantity",
+    .mailPrice = "Price (1 one item VAT, not include)",
+    .mailVat = "VAT (1 one item)",
+    .mailFirm = "Company",
+    .mailDelivery = "Delivery type",
+    .mailTransport = "Transport costs (1 one item, VAT not include)",
+    .mailPayment = "Payment type",
+    .mailClub = "Special client discount",
+    .mailDiscount = "Summary discount:",
+    .mailSum = "Sum",
+    .mailTotal = "Sum",
+    .mailDocumentBill = "Order document type: bill",
+    .mailDocument = "Order document type",
+    .mailCustomer = "CUSTOMER",
+    .mailAddress = "Address",
+    .mailStreet = "street",
+    .mailPhone = "Phone",
+    .mailEmailNote = "(entered mail address might be incorrect)",
+    .printTitle = "Order",
+    .printHeading = "Company order (VAT invoice)",
+    .printSum = "Sum",
+    .printDeclare = "I declare that I wish to order articles listed above in Velnora.",
+    .printPlace = "Date",
+    .printSignature = "Signature",
+    .printAuthorize = "I declare that I authorize",
+    .printWithout = "you to make VAT invoice/bill with no signature.",
+    .printFax = "Please print order and send by fax to number:",
+    .printNext = "Next order",
+    // --- end of orders ---
 };
 
 // texts - the set of the edition this code is built for.

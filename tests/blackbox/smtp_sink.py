@@ -11,11 +11,13 @@ network namespace, where port 25 is free.
 import base64
 import json
 import os
-import signal
 import sys
 import threading
 
-from aiosmtpd.controller import Controller
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tools", "demo"))
+
+from demo_mailbox import serve_until_stopped  # noqa: E402
 
 
 class Recorder:
@@ -48,14 +50,7 @@ class Recorder:
 
 
 def main():
-    outdir = sys.argv[1]
-    controller = Controller(Recorder(outdir), hostname="127.0.0.1", port=25)
-    controller.start()
-    stop = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *_: stop.set())
-    print("READY", flush=True)
-    stop.wait()
-    controller.stop()
+    serve_until_stopped(Recorder(sys.argv[1]))
 
 
 if __name__ == "__main__":

@@ -2,8 +2,10 @@
 127.0.0.1: over plain HTTP, a new client, a goods card, two additions, the
 basket page and its totals, cancelling and the order forms; then the same
 walk in headless Chromium through the demo shop, from its about page to a
-filled basket and the person's order form, keeping screenshots under
-tests/artifacts/."""
+filled basket, the person's order form and a placed order (the thanks page,
+the order record, and the mails arriving at a real SMTP server: aiosmtpd on
+port 25, so the whole test runs in a private network namespace), keeping
+screenshots under tests/artifacts/."""
 
 import os
 import re
@@ -16,11 +18,16 @@ sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
 
 import apache  # noqa: E402
 import basket_texts as bt  # noqa: E402
+import layouts  # noqa: E402
+import netns  # noqa: E402
 import browser  # noqa: E402
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
 from basket_texts import enc  # noqa: E402
 import shopsite  # noqa: E402
+
+sys.path.insert(0, os.path.join(SRC, "tests", "blackbox"))
+from test_mail_client import SmtpSink  # noqa: E402
 
 ARTIFACTS = os.path.join(SRC, "tests", "artifacts")
 PL = bt.PL
@@ -138,8 +145,8 @@ class DemoBasketInABrowser(unittest.TestCase):
     def text(self, b):
         return b.evaluate("document.body.innerText")
 
-    def test_about_page_to_a_filled_basket_and_the_order_form(self):
-        with browser.Browser() as b:
+    def test_about_page_to_a_filled_basket_and_a_placed_order(self):
+        with SmtpSink() as sink, browser.Browser() as b:
             b.navigate(self.shop)
             b.submit("document.forms[document.forms.length-1]", "  Zapraszamy  ")
             for group in ("Ksi\u0105\u017cki", "Powie\u015bci", "Krymina\u0142y"):
@@ -180,7 +187,32 @@ class DemoBasketInABrowser(unittest.TestCase):
             self.assertTrue(b.evaluate("document.querySelector('form[action$=\"?p\"]') "
                                        "!== null"))
             b.screenshot(os.path.join(ARTIFACTS, "basket_order_form.png"))
+            # the order: the form filled as a visitor would, then confirmed
+            b.evaluate("(function(){var f=document.querySelector('form[action$=\"?p\"]');"
+                       "var v={fnazwisko:'Anna Nowak',fulica:'Lipowa',fnr:'7',"
+                       "fmiasto:'Krak\u00f3w',fkod:'30-001',ftelefon:'12 345',"
+                       "femail:'anna@example.test'};for(var k in v)f.elements[k].value=v[k];"
+                       "return true;})()")
+            b.submit("document.querySelector('form[action$=\"?p\"]')", PL["f_confirm"])
+            self.assertIn("Dzi\u0119kujemy!!!", self.text(b))
+            shot = b.screenshot(os.path.join(ARTIFACTS, "order_thanks.png"))
+            with open(shot, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+            mails = sink.mails()
+        # the shop, the customer, and the crime novels' publisher
+        self.assertEqual([m["rcpt_tos"] for m in mails],
+                         [["sklep@localhost"], ["anna@example.test"],
+                          ["zamowienia@lipa.example"]])
+        body = mails[0]["content"]
+        self.assertIn(b"Nazwa:............................." + enc("Krymina\u0142 nr 3") +
+                      b"\r\nIlo\xb6\xe6:.............................2\r\n", body)
+        self.assertIn(b"\r\nAnna Nowak\r\nul. Lipowa 7\r\n30-001 Krak\xf3w\r\n", body)
+        with open(os.path.join(self.demo.tmp, "cgi-bin", "velnora", "zamowienia",
+                               "data.zam"), "rb") as f:
+            _, orders = layouts.read_table_file("zamowienie", f.read())
+        self.assertEqual([(o["ID"], o["pzi_name"]) for o in orders], [(-1, b"Anna Nowak")])
 
 
 if __name__ == "__main__":
+    netns.enter_private_network(os.path.abspath(__file__), "VELNORA_HTTP_BASKET_NETNS")
     unittest.main()

@@ -6,6 +6,7 @@
     result.page     bytes after it
     result.output   everything the program wrote to standard output
     argv, env, body = cgi_request(program, query, ...)   the same request, unrun
+    proc = start_cgi(program, cwd, body_file, ...)      the same request started
 
 The environment holds only the CGI/1.1 variables (nothing of the test's own
 environment leaks in apart from PATH and the sanitizers' options). As under
@@ -86,19 +87,36 @@ def cgi_request(program, query="", method="GET", form=None, body=None,
     return argv, env, body
 
 
-def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
-            content_type="application/x-www-form-urlencoded", extra_env=None,
-            timeout=60):
-    argv, env, body = cgi_request(program, query, method, form, body, content_type, extra_env)
-    proc = subprocess.run(argv, cwd=cwd, env=env, input=body, capture_output=True,
-                          timeout=timeout)
-    out = proc.stdout
+def split_output(proc_returncode, out, err):
+    """a finished run's output as a CgiResult."""
     cut = out.find(b"\n\n")
     if cut < 0:
         header, page = out, b""
     else:
         header, page = out[:cut + 2], out[cut + 2:]
-    return CgiResult(proc.returncode, header, page, out, proc.stderr)
+    return CgiResult(proc_returncode, header, page, out, err)
+
+
+def start_cgi(program, cwd, body_file, **request):
+    """starts one request as a process of its own (for tests that stop it
+    halfway); its body comes from the open file body_file, its output goes
+    to pipes. Returns the Popen object."""
+    argv, env, body = cgi_request(program, **request)
+    body_file.write(body)
+    body_file.flush()
+    body_file.seek(0)
+    return subprocess.Popen(argv, cwd=cwd, env=env, stdin=body_file, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+
+
+def run_cgi(program, cwd, query="", method="GET", form=None, body=None,
+            content_type="application/x-www-form-urlencoded", extra_env=None,
+            timeout=60):
+    argv, env, body = cgi_request(program, query=query, method=method, form=form,
+                                  body=body, content_type=content_type, extra_env=extra_env)
+    proc = subprocess.run(argv, cwd=cwd, env=env, input=body, capture_output=True,
+                          timeout=timeout)
+    return split_output(proc.returncode, proc.stdout, proc.stderr)
 
 
 def _settings_bytes(value, packer):

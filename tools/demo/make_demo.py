@@ -10,7 +10,9 @@ Writes, under DIR (replacing an earlier demo there):
                             to a group, a promotion of each of the four
                             types), temp/, zamowienia/, update/ (every nph-
                             server built, and the upload record veskup.ini),
-                            update/baza/
+                            update/baza/; orders land in zamowienia/ and the
+                            monthly order log, their mails go to the SMTP
+                            server on 127.0.0.1
     htdocs/velnora/         the static pages: start page (with a search form
                             posting to the shop's search), help pages, and a
                             picture of the project's own for every picture
@@ -137,6 +139,11 @@ TRANSPORT = [1200, 1990, 0, 990, -1]
 # stock: each goods' uploaded stock; the stock file starts equal to it, and
 # the last crime novel is almost sold out so the stock warning can be seen
 STOCK = [25] * (len(GOODS) - 1) + [2]
+
+# orders: the shop's, the customer's and the producers' mails are sent and a
+# private person's order is stored as a record too (the stock bit is set
+# with the card's stock display)
+ORDER_OPTIONS = 0x40 | 0x80 | 0x100 | 0x200
 
 CAPTIONS_PL = ["Kod", "Nazwa", "Opis", "Cena netto", "Cena hurtowa netto", "Cena brutto",
                "Cena hurtowa brutto"]
@@ -282,7 +289,8 @@ def shop_settings(cgi, port):
         os.path.join(cgi, "vesk.ini"), L_KOLUMN_BRANZ=3, WRILE=1, WRSZER=468, WRWYS=60,
         BRSZER=32, BRWYS=32, TOWSZER=200, TOWWYS=150, TOWNSZER=200, TOWNWYS=30,
         MAXLENGTHINFO=80, KWANT=5, FLAG=0x1 | 0x2 | 0x4 | 0x8 | 0x20, FLAG_CENA=0,
-        FLAG_HTML=0x400 | 0x800 | 0x1000 | 0x2000, HTABLE=1, WALUTA="z\u0142", NAMES=CAPTIONS_PL,
+        FLAG_HTML=ORDER_OPTIONS | 0x400 | 0x800 | 0x1000 | 0x2000, HTABLE=1, WALUTA="z\u0142",
+        NAMES=CAPTIONS_PL,
         NAMES1=CAPTIONS_EN, CINFO="#333333", CBACKINFO="#FFFFFF", CNAME="#14286E",
         CBACKNAME="#F0F4FF", CKOD="#555555", CBACKKOD="#FFFFFF", CHURT="#14286E",
         CBACKHURT="#FFFFFF", CDETAL="#14286E", CBACKDETAL="#FFFFFF", CHURTBRUTTO="#14286E",

@@ -4,13 +4,19 @@
 
 Stops the server an earlier run left (by the PID in DIR/run/httpd.pid),
 lays the demo out afresh (make_demo.py), starts Apache in the background and
-prints the shop's address. The port is N, or the one the last run used, or
+prints the shop's address. The shop mails its orders to 127.0.0.1:25: when
+that port is free, the demo's own mailbox (demo_mailbox.py) is started there in
+the background too (its PID in DIR/run/mailbox.pid, stopped the same way),
+and the mails land in DIR/mail/; when another mail server holds the port,
+the mails go to it. Without any mail server an order is still stored, and
+the visitor sees the I/O error page instead of the thanks. The port is N, or the one the last run used, or
 8731; when that port is taken by something else, a free one is chosen.
 """
 
 import argparse
 import os
 import socket
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -19,6 +25,7 @@ sys.path.insert(0, HERE)
 
 import apache  # noqa: E402
 import make_demo  # noqa: E402
+import procs  # noqa: E402
 
 DEFAULT_PORT = 8731
 
@@ -31,6 +38,44 @@ def port_free(port):
             return True
         except OSError:
             return False
+
+
+def stop_mailbox(run_dir):
+    """stops the mailbox an earlier run left, by the PID it wrote."""
+    pid_file = os.path.join(run_dir, "mailbox.pid")
+    try:
+        pid = int(open(pid_file).read().split()[0])
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            ours = b"demo_mailbox.py" in f.read()
+    except (OSError, ValueError, IndexError):
+        ours = False
+    # a number the system has since given to another program is left alone
+    if ours:
+        procs.stop_pid(pid)
+    if os.path.exists(pid_file):
+        os.unlink(pid_file)
+
+
+def start_mailbox(root, run_dir):
+    """the demo's mailbox on 127.0.0.1:25 when the port is free; its folder."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(("127.0.0.1", 25))
+        except OSError:
+            return None
+    mail_dir = os.path.join(root, "mail")
+    proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "demo_mailbox.py"),
+                             mail_dir],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            stdin=subprocess.DEVNULL, start_new_session=True)
+    if proc.stdout.readline().strip() != b"READY":
+        procs.stop_pid(proc.pid)
+        return None
+    proc.stdout.close()
+    with open(os.path.join(run_dir, "mailbox.pid"), "w") as f:
+        f.write("%d\n" % proc.pid)
+    return mail_dir
 
 
 def main():
@@ -47,6 +92,7 @@ def main():
         port = int(open(port_file).read().strip() or DEFAULT_PORT)
     port = port or DEFAULT_PORT
     apache.stop_daemon(run_dir)
+    stop_mailbox(run_dir)
     if not port_free(port):
         if a.port:
             sys.exit("port %d is taken" % port)
@@ -56,9 +102,15 @@ def main():
     with open(port_file, "w") as f:
         f.write("%d\n" % port)
     apache.start_daemon(os.path.join(root, "cgi-bin"), os.path.join(root, "htdocs"), run_dir, port)
+    mail_dir = start_mailbox(root, run_dir)
     print("Velnora runs at http://127.0.0.1:%d/%s/" % (port, make_demo.SHOP_DIR))
     print("  Polish shop:  http://127.0.0.1:%d/cgi-bin/%s/vesk.exe" % (port, make_demo.SHOP_DIR))
     print("  English shop: http://127.0.0.1:%d/cgi-bin/%s/veske.exe" % (port, make_demo.SHOP_DIR))
+    if mail_dir:
+        print("  order mails:  %s/ (stop the mailbox with: kill $(cat %s/mailbox.pid))"
+              % (mail_dir, run_dir))
+    else:
+        print("  order mails:  to the mail server on 127.0.0.1:25")
     print("  manager link: http://127.0.0.1:%d/cgi-bin/%s/update/nph-veskop.exe (and the"
           " other nph- servers beside it; the manager password is empty until set)"
           % (port, make_demo.SHOP_DIR))

@@ -1,0 +1,35 @@
+// zamow.h - placing an order: the submission of the order forms and the
+// printable order form a firm sends each producer with a VAT request.
+//
+// Interface:
+//   odczytAnkietyPoj(variant)  commands "p" (variant 5, the posted full form)
+//                              and "u" (variant 0, a club member's data from
+//                              the club record): a private person's order.
+//   odczytAnkietyFirm(variant) commands "f" (5) and "b" (0): a firm's order.
+//                              Any variant other than 0 is the form variant.
+//   ankietaKtoraDruk()         command "q": the answer to the printout
+//                              question ("Tak" prints, "Nie" thanks).
+//   listaDrukuj()              command "c": the page of the next producer
+//                              after the posted "fnr" with a live line in
+//                              the basket, or the thanks page after the last.
+//   listaDrukujFirme(f, c)     the printable page of producer f; c is only
+//                              carried on in the next button's form.
+//
+// Contract: one submission at a time across all shop processes (the monthly
+// order log's lock is held from the start to the end of a submission). A
+// submission checks the customer data before it stores, subtracts or sends
+// anything; it stores the order and its lines under temporary keys, lowers
+// the stock line by line, writes the log entry, and sends the shop's, the
+// customer's and the producers' mails as FLAG_HTML selects. A failure is
+// never shown as thanks: order files that cannot be opened stop it before
+// anything else happens, a record write or the final rewrite that fails
+// keeps every mail unsent, a mail that cannot be sent ends in the I/O error
+// page (the records and stock changes stay). Card data go into the order
+// record only. The basket file is read, never changed.
+#pragma once
+
+void odczytAnkietyPoj(int variant);
+void odczytAnkietyFirm(int variant);
+void ankietaKtoraDruk();
+void listaDrukuj();
+void listaDrukujFirme(int producer, int client);

@@ -1,0 +1,147 @@
+"""bench_order - what placing an order costs under Apache.
+
+    /usr/bin/python3 tests/bench/bench_order.py [--bin build/bin] [--requests 200]
+                     [--lines 20] [--clients 16] [--each 25] [--no-mail]
+
+Runs in a private network namespace of its own (unshare --net, lo up), so
+that a real SMTP server (Debian's aiosmtpd, tests/blackbox/smtp_sink.py) can
+take the order mails on port 25 beside Debian's Apache on 127.0.0.1. The
+shop has every order option on: records, stock, and the shop's, customer's
+and producers' mails. One client's basket holds --lines lines of goods of
+two producers with order addresses. Then:
+  1. requests in turn, over one kept-alive connection each:
+        nothing    a do-nothing CGI program (header, empty page)
+        checkout   command "p": one person's order of that basket
+     and prints the median and mean time per request and the ratio to the
+     do-nothing program;
+  2. --clients clients at once, each placing --each orders (and, apart,
+     the same number of do-nothing requests), and prints orders per second
+     beside do-nothing requests per second;
+  3. the peak resident memory of one checkout run as a process of its own.
+The order files grow with every order (each new key scans the file), so the
+sizes reached are printed too. --no-mail keeps records and stock but sends
+no mail, to show what the mail exchanges take. A script, not a test: it
+asserts nothing.
+"""
+
+import argparse
+import http.client
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SRC = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(SRC, "tests", "pylib"))
+sys.path.insert(0, os.path.join(SRC, "tests", "blackbox"))
+sys.path.insert(0, HERE)
+
+import apache  # noqa: E402
+import benchlib  # noqa: E402
+import catalogue_shop as cs  # noqa: E402
+import cgirun  # noqa: E402
+import netns  # noqa: E402
+import order_shop as O  # noqa: E402
+from benchlib import Request  # noqa: E402
+from test_mail_client import SmtpSink  # noqa: E402
+
+CLIENT = 424242
+THANKS = O.enc(O.PL["thanks"])
+
+
+def lay_out(tmp, bin_dir, lines, options):
+    cgi_root = os.path.join(tmp, "cgi-bin")
+    shop = os.path.join(cgi_root, "shop")
+    htdocs = os.path.join(tmp, "htdocs")
+    os.makedirs(htdocs)
+    os.makedirs(shop)
+    for prog in ("vesk.exe", "veske.exe"):
+        shutil.copy(os.path.join(bin_dir, prog), os.path.join(shop, prog))
+    nothing = benchlib.install_nothing(tmp, cgi_root)
+    O.write_order_shop(shop, basket=None, stock=1000000000,
+                       look_changes=dict(FLAG_HTML=options))
+    # goods 0 and 2: producers 1 (two addresses) and 5 (one), each by post
+    cs.write_basket(shop, CLIENT, -9, [(0 if i % 2 else 2, 1 + i % 3, 0, 0)
+                                       for i in range(lines)])
+    return cgi_root, shop, htdocs, nothing
+
+
+def hammer(port, request, clients, each):
+    """clients threads, each sending `each` requests over its own connection;
+    the requests per second over the whole run."""
+    errors = []
+
+    def client():
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=120)
+        try:
+            for _ in range(each):
+                benchlib.timed(conn, request)
+        except Exception as e:  # reported after the run
+            errors.append(e)
+        finally:
+            conn.close()
+
+    threads = [threading.Thread(target=client) for _ in range(clients)]
+    t0 = time.perf_counter()
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    elapsed = time.perf_counter() - t0
+    if errors:
+        raise RuntimeError("%d requests failed: %s" % (len(errors), errors[0]))
+    return clients * each / elapsed
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--bin", default=os.path.join(SRC, "build", "bin"))
+    ap.add_argument("--requests", type=int, default=200)
+    ap.add_argument("--lines", type=int, default=20)
+    ap.add_argument("--clients", type=int, default=16)
+    ap.add_argument("--each", type=int, default=25)
+    ap.add_argument("--no-mail", action="store_true")
+    a = ap.parse_args()
+    tmp = tempfile.mkdtemp(prefix="velnora-bench-order-")
+    os.chmod(tmp, 0o755)
+    try:
+        options = 0x80 | 0x1000 if a.no_mail else O.ALL_BITS
+        cgi_root, shop, htdocs, nothing_path = lay_out(tmp, os.path.abspath(a.bin), a.lines,
+                                                       options)
+        body = cgirun.encode_form(dict(O.PERSON, fklient=CLIENT))
+        nothing = Request("nothing", "GET", nothing_path, None, b"")
+        checkout = Request("checkout", "POST", "/cgi-bin/shop/vesk.exe?p", body, THANKS)
+        with SmtpSink() as sink, apache.Apache(cgi_root, htdocs) as web:
+            times = benchlib.measure(web.port, [nothing, checkout], a.requests)
+            after_one = len(sink.mails())
+            rate_nothing = hammer(web.port, nothing, a.clients, a.each)
+            rate_orders = hammer(web.port, checkout, a.clients, a.each)
+            mails = len(sink.mails())
+        print("a basket of %d lines, %d requests each, Apache prefork + mod_cgi, %s"
+              % (a.lines, a.requests, "records and stock, no mail" if a.no_mail else
+                 "every order option on (records, stock, 3 mails an order)"))
+        benchlib.print_table(times, ["nothing", "checkout"])
+        print("%d clients at once, %d requests each: %.1f orders/s, %.1f do-nothing "
+              "requests/s (ratio %.1f)" % (a.clients, a.each, rate_orders, rate_nothing,
+                                           rate_nothing / rate_orders))
+        _, orders = O.orders(shop)
+        _, lines = O.lines(shop)
+        print("order files reached %d orders and %d order lines; %d mails arrived "
+              "(%d in the timed run)" % (len(orders), len(lines), mails, after_one))
+        env = dict(REQUEST_METHOD="POST", CONTENT_TYPE="application/x-www-form-urlencoded",
+                   CONTENT_LENGTH=str(len(body)), QUERY_STRING="p", GATEWAY_INTERFACE="CGI/1.1",
+                   TZ="UTC")
+        with SmtpSink():
+            kb = benchlib.peak_rss_kb(tmp, [os.path.join(shop, "vesk.exe"), "p"], shop, env,
+                                      body)
+        print("peak resident memory of one checkout: %d KiB" % kb)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    netns.enter_private_network(os.path.abspath(__file__), "VELNORA_BENCH_ORDER_NETNS")
+    main()
