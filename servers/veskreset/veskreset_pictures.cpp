@@ -1,6 +1,7 @@
 // veskreset_pictures.cpp - the pictures the records name and the picture
 // directories lack, requested from the manager in four passes and saved.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "foundation/path.h"
@@ -51,8 +52,9 @@ void firmDirectories(WorkingTables& t) {
     for (int i = 0; i < t.firmEdits.Numitem(); ++i) {
         const auto& item = t.firmEdits[i];
         if (item.GetType() != ChTypeEditWrite || item.Size() < static_cast<int>(sizeof(firmitem))) continue;
-        const firmitem* rec = reinterpret_cast<const firmitem*>(static_cast<const char*>(item));
-        const std::string sub = recordText(rec->pfi_dir);
+        firmitem rec;
+        std::memcpy(static_cast<void*>(&rec), static_cast<const char*>(item), sizeof rec);
+        const std::string sub = recordText(rec.pfi_dir);
         if (!Path::IsSafeRelativeName(sub.c_str())) continue;
         Path dir = t.firms.Dir();
         dir += sub.c_str();
