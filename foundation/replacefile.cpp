@@ -49,6 +49,14 @@ int openTemporary(const std::string& path, std::string& name) {
   return -1;
 }
 
+// moveIn - close the temporary file and rename it over path; 0, or -3 with it removed
+int moveIn(int fd, bool whole, const std::string& temporary, const char* path) {
+  if (::close(fd) != 0) whole = false;
+  if (whole && std::rename(temporary.c_str(), path) == 0) return 0;
+  ::unlink(temporary.c_str());
+  return -3;
+}
+
 }  // namespace
 
 // replaceFile - temporary file, rename over path
@@ -58,9 +66,29 @@ int replaceFile(const char* path, const char* data, std::size_t len, int mode) {
   std::string temporary;
   int fd = openTemporary(path, temporary);
   if (fd < 0) return -2;
-  bool whole = ::fchmod(fd, bits) == 0 && writeAll(fd, data, len);
-  if (::close(fd) != 0) whole = false;
-  if (whole && std::rename(temporary.c_str(), path) == 0) return 0;
-  ::unlink(temporary.c_str());
-  return -3;
+  const bool whole = ::fchmod(fd, bits) == 0 && writeAll(fd, data, len);
+  return moveIn(fd, whole, temporary, path);
+}
+
+// replaceFileFrom - the stream copied block by block into the temporary file
+int replaceFileFrom(const char* path, std::FILE* src, int mode) {
+  if (path == nullptr || *path == '\0') return -2;
+  if (src == nullptr) return -1;
+  const mode_t bits = targetMode(path, mode);
+  std::string temporary;
+  int fd = openTemporary(path, temporary);
+  if (fd < 0) return -2;
+  bool whole = ::fchmod(fd, bits) == 0;
+  char block[16384];
+  while (whole) {
+    const std::size_t n = std::fread(block, 1, sizeof block, src);
+    if (n > 0 && !writeAll(fd, block, n)) whole = false;
+    if (n < sizeof block) break;
+  }
+  if (std::ferror(src)) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return -1;
+  }
+  return moveIn(fd, whole, temporary, path);
 }

@@ -6,6 +6,9 @@
 //                                        beside path (its directory is missing
 //                                        or not writable); -3 the content was
 //                                        not written whole or not moved in
+//   replaceFileFrom(path, src, mode)     the same with the rest of the open
+//                                        stream src as the content, read in
+//                                        blocks; -1 when src cannot be read
 //   kKeepMode                            mode argument: the replaced file's
 //                                        permission bits, or 0666 less the
 //                                        umask for a new file
@@ -20,8 +23,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 inline constexpr int kKeepMode = -1;
 
 // replaceFile - write len bytes as the new content of path; 0, -2 or -3
 int replaceFile(const char* path, const char* data, std::size_t len, int mode);
+
+// replaceFileFrom - the rest of src as the new content of path; 0, -1, -2 or -3
+int replaceFileFrom(const char* path, std::FILE* src, int mode);

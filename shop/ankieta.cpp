@@ -11,6 +11,7 @@
 
 #include "tables/towardb.h"
 #include "cgi/cgic.h"
+#include "shop/ankieta_pola.h"
 #include "shop/html.h"
 #include "shop/koszyk.h"
 #include "shop/settings.h"
@@ -28,8 +29,10 @@ struct TextField {
   const char* input;
 };
 
-// fields - the full form's text fields, in order.
-void fields(bool firm) {
+}  // namespace
+
+// polaAnkiety - the full form's text fields, in order.
+void polaAnkiety(bool firm) {
   const TextField list[] = {
       {"<p><b>%s:</b>\n", nullptr,
        "<input type=text size=42 maxlength=256 name=\"fnazwisko\"></p>\n"},
@@ -50,6 +53,17 @@ void fields(bool firm) {
     std::fputs(f.input, cgiOut);
   }
 }
+
+// polaNip - the tax number's label and its four parts.
+void polaNip() {
+  std::fprintf(cgiOut, "<b>%s:</b>\n", texts.formNip);
+  std::fputs("<input type=text size=3 maxlength=3 name=\"fnip0\">-\n", cgiOut);
+  std::fputs("<input type=text size=3 maxlength=3 name=\"fnip1\">-\n", cgiOut);
+  std::fputs("<input type=text size=3 maxlength=3 name=\"fnip2\">-\n", cgiOut);
+  std::fputs("<input type=text size=3 maxlength=3 name=\"fnip3\"><br><br>\n", cgiOut);
+}
+
+namespace {
 
 // cardFields - the card type choice, number and expiry date.
 void cardFields() {
@@ -92,15 +106,11 @@ void fullForm(bool firm, bool card) {
   std::fprintf(cgiOut, firm ? "<form action=\"%s?f\" METHOD=\"POST\">\n"
                             : "<form action=\"%s?p\" METHOD=\"POST\">\n",
                PATH.c_str());
-  fields(firm);
+  polaAnkiety(firm);
   if (card) cardFields();
   if (firm) {
     documentChoice(true);
-    std::fprintf(cgiOut, "<b>%s:</b>\n", texts.formNip);
-    std::fputs("<input type=text size=3 maxlength=3 name=\"fnip0\">-\n", cgiOut);
-    std::fputs("<input type=text size=3 maxlength=3 name=\"fnip1\">-\n", cgiOut);
-    std::fputs("<input type=text size=3 maxlength=3 name=\"fnip2\">-\n", cgiOut);
-    std::fputs("<input type=text size=3 maxlength=3 name=\"fnip3\"><br><br>\n", cgiOut);
+    polaNip();
   }
   std::fprintf(cgiOut, "<font color=\"#ff0000\" size=4>%s</font><br><br>\n", texts.formCommitment);
   std::fprintf(cgiOut, "<input type=\"Submit\" Value=\"%s\">\n", texts.formConfirm);

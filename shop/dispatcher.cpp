@@ -1,13 +1,7 @@
 // dispatcher.cpp - cgiMain: settings, header, the page of the command letter.
 //
-// The command table lists the letters whose pages are built; every other
-// letter falls through to the about page, exactly like an unknown one, so a
-// page family goes live by adding its rows here. The letters still to come,
-// with their pages: "C" club password change; "K" club member's choice; "a"
-// club login; "e" club firm sign-up; "j" club login check; "k" club sign-up
-// type choice; "l" club sign-up type page; "o"/"r" club sign-up form for a
-// firm / a person; "z" club sign-up
-// of a person.
+// The command table lists every letter that has a page; any other letter
+// falls through to the about page, exactly like an unknown one.
 #include "shop/dispatcher.h"
 
 #include <cstdio>
@@ -16,6 +10,7 @@
 
 #include "cgi/cgic.h"
 #include "shop/html.h"
+#include "shop/klub.h"
 #include "shop/koszyk.h"
 #include "shop/promocje.h"
 #include "shop/reklama_strony.h"
@@ -34,7 +29,7 @@ constexpr std::size_t kCommandMax = 511;
 // The status the running request ends with; handlers set it.
 int requestStatus = 0;
 
-// The rows of the command table; see the file's heading for the letters to come.
+// The rows of the command table.
 // A letter written twice runs its first row.
 const ShopCommand kCommands[] = {
     {'0', [](char *) { stworzKlienta(); }},   // a new client, then the top groups
@@ -66,6 +61,16 @@ const ShopCommand kCommands[] = {
     {'b', [](char *) { odczytAnkietyFirm(0); }},  // a club member's firm order
     {'q', [](char *) { ankietaKtoraDruk(); }},    // the answer to the printout question
     {'c', [](char *) { listaDrukuj(); }},         // the next producer's printable form
+    {'a', [](char *) { readPass(); }},                // club login page
+    {'j', [](char *) { stworzKlientaKlubowego(); }},  // club login check, member page
+    {'K', [](char *) { klubKlientaEvent(); }},        // member page buttons
+    {'C', [](char *) { changePassEvent(); }},         // password change
+    {'l', [](char *) { wyborZapisKlub(); }},          // sign-up type page
+    {'k', [](char *) { ankietaKtoraKlub(); }},        // sign-up type choice
+    {'r', [](char *) { ankietaZapisKlub(0); }},       // sign-up form of a person
+    {'o', [](char *) { ankietaZapisKlub(1); }},       // sign-up form of a firm
+    {'z', [](char *) { odczytAnkietyKlubPoj(); }},    // sign-up of a person
+    {'e', [](char *) { odczytAnkietyKlubFirm(); }},   // sign-up of a firm
 };
 
 // findHandler - the handler of a letter, or none

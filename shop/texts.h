@@ -161,6 +161,36 @@ struct PageTexts {
     const char *printFax;
     const char *printNext;  // its button
     // --- end of orders ---
+    // --- customer club: login, member page, password change, sign-up ---
+    const char *clubLoginTitle;     // title of the login box
+    const char *clubUser;           // login name field label
+    const char *clubPassword;       // password field label
+    const char *clubBadPassword;    // refused login or old password
+    const char *clubMemberTitle;    // title of the member page's box
+    const char *clubEnter;          // member page buttons (protocol: klubKlientaEvent)
+    const char *clubChange;         // also the title of the password-change box
+    const char *clubOldPassword;    // password-change field labels
+    const char *clubNewPassword;
+    const char *clubRetype;
+    const char *clubNotFilled;      // a required field left empty
+    const char *clubRetypeDiffers;  // new password and its copy differ
+    const char *clubBadData;        // no member of that login
+    const char *clubChanged;        // the password was stored
+    const char *clubTypeTitle;      // sign-up type page title
+    const char *clubTypeFirm;       // sign-up type buttons (protocol: ankietaKtoraKlub)
+    const char *clubTypePerson;
+    const char *clubFormTitle;      // sign-up form title
+    const char *clubSend;           // sign-up form's submit button
+    const char *clubSubject;        // subject of the sign-up mail
+    const char *clubBadNip;         // a negative part of the tax number
+    const char *clubMailPerson;     // sign-up mail and log: heading of a person
+    const char *clubMailFirm;       // heading of a firm
+    const char *clubMailStreet;     // before the street
+    const char *clubMailPhone;      // before the phone
+    const char *clubMailEmail;      // before the e-mail address
+    const char *clubMailNip;        // before the tax number
+    const char *clubThanks;         // the sign-up was sent
+    // --- end of customer club ---
 };
 
 inline constexpr PageTexts texts_pl = {
@@ -313,6 +343,36 @@ inline constexpr PageTexts texts_pl = {
     .printFax = "Prosz\xEA wydrukowa\xE6 zam\xF3wienie i wys\xB3" "a\xE6 faxem na numer:",
     .printNext = "Nast\xEApne zam\xF3wienie",
     // --- end of orders ---
+    // --- customer club ---
+    .clubLoginTitle = "Wype\xB3nij",
+    .clubUser = "Nazwa",
+    .clubPassword = "Has\xB3o",
+    .clubBadPassword = "B\xB3\xEA" "dne has\xB3o!!!",
+    .clubMemberTitle = "Has\xB3o poprawne",
+    .clubEnter = "Wej\xB6" "cie",
+    .clubChange = "Zmiana has\xB3" "a",
+    .clubOldPassword = "Stare has\xB3o",
+    .clubNewPassword = "Nowe has\xB3o",
+    .clubRetype = "Kopia has\xB3" "a",
+    .clubNotFilled = "Nie wype\xB3nili Pa\xF1stwo ankiety",
+    .clubRetypeDiffers = "Kopia has\xB3" "a r\xF3\xBFna od nowego has\xB3" "a",
+    .clubBadData = "B\xB3\xEA" "dne dane",
+    .clubChanged = "Has\xB3o zosta\xB3o zmienione",
+    .clubTypeTitle = "Wyb\xF3r typu klienta klubowego",
+    .clubTypeFirm = "       firma        ",
+    .clubTypePerson = "osoba prywatna",
+    .clubFormTitle = "Ankieta zapisu do klubu klienta",
+    .clubSend = "Wy\xB6lij",
+    .clubSubject = "Zapis do klubu",
+    .clubBadNip = "Z\xB3y format nr. NIP",
+    .clubMailPerson = "zapis do klubu klienta os. prywatnej",
+    .clubMailFirm = "zapis do klubu klienta firmy",
+    .clubMailStreet = "ul.",
+    .clubMailPhone = "Telefon",
+    .clubMailEmail = "E-Mail",
+    .clubMailNip = "NIP",
+    .clubThanks = "Dzi\xEAkujemy!!! Has\xB3o klubowe otrzymaj\xB1 Pa\xF1stwo poczt\xB1.",
+    // --- end of customer club ---
 };
 
 inline constexpr PageTexts texts_en = {
@@ -463,6 +523,36 @@ inline constexpr PageTexts texts_en = {
     .printFax = "Please print order and send by fax to number:",
     .printNext = "Next order",
     // --- end of orders ---
+    // --- customer club ---
+    .clubLoginTitle = "Enter password",
+    .clubUser = "User",
+    .clubPassword = "Password",
+    .clubBadPassword = "Bad password!!!",
+    .clubMemberTitle = "Correct password",
+    .clubEnter = "Enter",
+    .clubChange = "Change password",
+    .clubOldPassword = "Old password",
+    .clubNewPassword = "New password",
+    .clubRetype = "Retype password",
+    .clubNotFilled = "Questioner has not been filled properly",
+    .clubRetypeDiffers = "Retyped password does not match new one",
+    .clubBadData = "Bad user identification data",
+    .clubChanged = "Password has been changed successfully",
+    .clubTypeTitle = "Customer type choice",
+    .clubTypeFirm = "       company        ",
+    .clubTypePerson = "       person         ",
+    .clubFormTitle = "Customer club form",
+    .clubSend = "Send",
+    .clubSubject = "Special customer",
+    .clubBadNip = "Incorrect NIP format",
+    .clubMailPerson = "registration to special customer person",
+    .clubMailFirm = "registration to special customer company",
+    .clubMailStreet = "street",
+    .clubMailPhone = "Phone",
+    .clubMailEmail = "E-Mail",
+    .clubMailNip = "NIP",
+    .clubThanks = "Thank you!!! Special customer password will be send by mail",
+    // --- end of customer club ---
 };
 
 // texts - the set of the edition this code is built for.

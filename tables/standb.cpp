@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/errlog.h"
 #include "foundation/mlock.h"
 #include "tables/picturelist.h"
-#include "tables/templkv_l.h"
+#include "tables/tablesnap.h"
 #include "tables/towardb.h"
 
 namespace {
@@ -22,17 +24,21 @@ int32_t stanOf(long long count) {
     return static_cast<int32_t>(count);
 }
 
-// orderedStock - uploaded stock less the live order lines of the goods slot, traced into the log
-long long orderedStock(int32_t goodsSlot, long long stock) {
-    ELEMZAMKV_L lines(SERVER_FILE_ELEMZAM, false);
-    if (lines.isopen()) errLogRet(STAN_LOG, "%s", TXT_STAN_LOG_OPEN);
-    errLogRet(STAN_LOG, TXT_STAN_LOG_COUNT, static_cast<int>(lines.numitems()));
-    forLiveInSlotOrder<elemzamitem>(lines, [&](const elemzamitem& line) {
-        errLogRet(STAN_LOG, TXT_STAN_LOG_LINE, line.pei_towar);
-        if (line.pei_towar == goodsSlot) stock -= line.pei_qty;
-        return true;
-    });
-    return stock;
+// orderedQuantities - the live order lines' quantities summed per goods slot, read once and traced
+std::unordered_map<int32_t, long long> orderedQuantities() {
+    std::unordered_map<int32_t, long long> ordered;
+    std::vector<int32_t> traced;
+    const long slots = readLiveRecords<elemzamhdr, elemzamitem, TID_ELEMZAM>(
+        SERVER_FILE_ELEMZAM, [&](const elemzamitem& line) {
+            traced.push_back(line.pei_towar);
+            // a line moves the sum by at most 2^31 and a table file holds
+            // fewer than 2^26 lines: the sum cannot overflow
+            ordered[line.pei_towar] += line.pei_qty;
+        });
+    if (slots >= 0) errLogRet(STAN_LOG, "%s", TXT_STAN_LOG_OPEN);
+    errLogRet(STAN_LOG, TXT_STAN_LOG_COUNT, static_cast<int>(slots < 0 ? 0 : slots));
+    for (int32_t goodsSlot : traced) errLogRet(STAN_LOG, TXT_STAN_LOG_LINE, goodsSlot);
+    return ordered;
 }
 
 }  // namespace
@@ -82,11 +88,14 @@ int STANDB_L::updatedb(TOWARDB* goods) {
         error(TXT_STAN_NOGOODS);
         return STAN_UPDATE_FAIL;
     }
+    const std::unordered_map<int32_t, long long> ordered = orderedQuantities();
     bool written = true;
     forLiveInSlotOrder<towaritem>(*goods, [&](const towaritem& rec) {
         stanitem s{};
         s.numid = rec.numid;
-        s.psi_stan = stanOf(orderedStock(rec.numid, rec.pti_stan));
+        const auto line = ordered.find(rec.numid);
+        const long long less = line == ordered.end() ? 0 : line->second;
+        s.psi_stan = stanOf(static_cast<long long>(rec.pti_stan) - less);
         write(&s, rec.numid);
         written = allokie();
         return written;

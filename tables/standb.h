@@ -25,11 +25,12 @@
 // pass its end stops there instead of wrapping round to the other sign.
 //
 // updatedb runs in a server's own directory, under the caller's "stan.lck":
-// it opens the order-line file without its lock once for every live goods
-// record (an order-line file that cannot be opened counts as empty) and
-// traces each pass into "stan.log" there (Windows-1250 texts, one line per
-// live order line). Goods slots without a live record get no stock record;
-// the goods table ends at its first slot that cannot be read.
+// it reads the order-line file once, read-only and without its lock (a file
+// that cannot be opened counts as empty; it is never created or rewritten),
+// and traces that one pass into "stan.log" there (Windows-1250 texts: the
+// open line, the slot count, one line per live order line). Goods slots
+// without a live record get no stock record; the goods table ends at its
+// first slot that cannot be read.
 #pragma once
 
 #include "tables/model.h"

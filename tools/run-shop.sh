@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target vesk veske nph-veskgetzam nph-veskop nph-veskgetop nph-veskpass
+cmake --build build -j "$(nproc)" --target vesk veske nph-veskreset nph-veskup nph-veskgetzam nph-veskop nph-veskgetop nph-veskpass veskinst
 
 args=(--root demo --bin build/bin)
 if [ -n "${VELNORA_PORT:-}" ]; then args+=(--port "$VELNORA_PORT"); fi

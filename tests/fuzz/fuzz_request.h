@@ -8,9 +8,12 @@
 //                         the standard input, the page goes to the sink.
 //                         Returns the request's status, or nullopt when the
 //                         body stream could not be made (nothing ran).
-//   fuzzPostShop(command, body)
+//   fuzzPostShopPage(command, body)
 //                         body posted urlencoded to the shop (cgiMain) with
-//                         the command word; aborts, as a finding, when the
+//                         the command word; the request's status and the
+//                         page bytes it wrote, or nullopt when nothing ran.
+//   fuzzPostShop(command, body)
+//                         the same, and aborts, as a finding, when the
 //                         request ends with status 0 or 1 (a visit that got
 //                         no client number) but wrote nothing, or with any
 //                         other status than -1 (form unreadable, nothing
@@ -80,8 +83,14 @@ inline std::optional<int> fuzzRunRequest(const std::map<std::string, std::string
   return status;
 }
 
-// fuzzPostShop - one POST through the whole shop, its outcome checked.
-inline void fuzzPostShop(char* command, std::string& body) {
+// FuzzOutcome - how a request ended: its status and the page bytes written.
+struct FuzzOutcome {
+  int status;
+  size_t written;
+};
+
+// fuzzPostShopPage - one POST through the whole shop, its outcome returned.
+inline std::optional<FuzzOutcome> fuzzPostShopPage(char* command, std::string& body) {
   const std::map<std::string, std::string> env = {
       {"REQUEST_METHOD", "POST"},
       {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
@@ -91,10 +100,16 @@ inline void fuzzPostShop(char* command, std::string& body) {
   char* argv[] = {program, command, nullptr};
   const size_t before = fuzzPageBytes();
   const std::optional<int> status = fuzzRunRequest(env, body, 2, argv, cgiMain);
-  if (!status) return;
-  const size_t written = fuzzPageBytes() - before;
-  const bool paged = *status == 0 || *status == 1;
-  if (paged ? written == 0 : (*status != -1 || written != 0)) std::abort();
+  if (!status) return std::nullopt;
+  return FuzzOutcome{*status, fuzzPageBytes() - before};
+}
+
+// fuzzPostShop - one POST through the whole shop, its outcome checked.
+inline void fuzzPostShop(char* command, std::string& body) {
+  const std::optional<FuzzOutcome> r = fuzzPostShopPage(command, body);
+  if (!r) return;
+  const bool paged = r->status == 0 || r->status == 1;
+  if (paged ? r->written == 0 : (r->status != -1 || r->written != 0)) std::abort();
 }
 
 // fuzzRemoveBaskets - every basket of the working directory's "temp/" but keep.

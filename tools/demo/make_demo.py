@@ -8,11 +8,12 @@ Writes, under DIR (replacing an earlier demo there):
                             with their payment and transport kinds, stock,
                             firms, advertisements linking to a goods card and
                             to a group, a promotion of each of the four
-                            types), temp/, zamowienia/, update/ (every nph-
-                            server built, and the upload record veskup.ini),
-                            update/baza/; orders land in zamowienia/ and the
-                            monthly order log, their mails go to the SMTP
-                            server on 127.0.0.1
+                            types, a club member), temp/, zamowienia/,
+                            update/ (every nph- server built, and the upload
+                            record veskup.ini), update/baza/; orders land in
+                            zamowienia/ and the monthly order log, their
+                            mails (and club sign-ups) go to the SMTP server
+                            on 127.0.0.1
     htdocs/velnora/         the static pages: start page (with a search form
                             posting to the shop's search), help pages, and a
                             picture of the project's own for every picture
@@ -145,6 +146,13 @@ STOCK = [25] * (len(GOODS) - 1) + [2]
 # with the card's stock display)
 ORDER_OPTIONS = 0x40 | 0x80 | 0x100 | 0x200
 
+# the customer club: one member, who logs in with this login and password
+CLUB_LOGIN = "klub"
+CLUB_PASSWORD = "velnora"
+CLUB_MEMBERS = [dict(ID=1, stamp=1, phi_login=CLUB_LOGIN, phi_password=CLUB_PASSWORD,
+                     phi_name="Anna Klubowa", phi_phone="+48 12 0000009", phi_nip="0",
+                     phi_address="ul. Polna 1, 30-001 Krak\u00f3w")]
+
 CAPTIONS_PL = ["Kod", "Nazwa", "Opis", "Cena netto", "Cena hurtowa netto", "Cena brutto",
                "Cena hurtowa brutto"]
 CAPTIONS_EN = ["Code", "Name", "Description", "Net price", "Wholesale net price",
@@ -209,6 +217,7 @@ def pictures():
     out["msg_s.gif"] = icon("!", RED)
     out["msg_n.gif"] = icon("X", RED)
     out["msg_q.gif"] = icon("?", GREEN)
+    out["warning.gif"] = icon("!", AMBER)
     for g in GROUPS[2:]:
         out["gifs/brdat/" + g["pgi_gif"]] = labelled(32, 32, g["name2"][:2], GREEN)
         out["gifs/brdat/" + g["pgi_gif2"]] = labelled(32, 32, g["name2"][:2], NAVY)
@@ -242,6 +251,8 @@ def start_page(url):
             "<body background=\"tlo.gif\">\n<h2>Velnora</h2>\n<ul>\n"
             "<li><a href=\"/cgi-bin/%s/vesk.exe\">Sklep (polski)</a></li>\n"
             "<li><a href=\"/cgi-bin/%s/veske.exe\">Shop (English)</a></li>\n"
+            "<li><a href=\"/cgi-bin/%s/vesk.exe?a\">Klub klienta: logowanie</a></li>\n"
+            "<li><a href=\"/cgi-bin/%s/vesk.exe?l\">Klub klienta: zapisz si\u0119</a></li>\n"
             "</ul>\n"
             "<form action=\"/cgi-bin/%s/vesk.exe?s\" METHOD=\"POST\">\n"
             "<b>Szukaj towaru:</b>\n"
@@ -250,7 +261,7 @@ def start_page(url):
             "<input type=radio name=\"fstype\" value=\"0\" checked> po kodzie\n"
             "<input type=radio name=\"fstype\" value=\"1\"> po nazwie\n"
             "<input type=radio name=\"fstype\" value=\"2\"> w ca\u0142ej bazie\n"
-            "</form>\n</body></html>\n" % (SHOP_DIR, SHOP_DIR, SHOP_DIR))
+            "</form>\n</body></html>\n" % ((SHOP_DIR,) * 5))
 
 
 def catalogue(cgi):
@@ -277,6 +288,8 @@ def catalogue(cgi):
                       pre_branza=4, pre_linkkind=b"b"),
                  dict(name="Krymina\u0142", pre_alt="Crime", pre_gif="baner3.gif",
                       pre_position=1, pre_towar=9, pre_linkkind=b"t")])
+    layouts.write_table_file(os.path.join(base, "dafault.dak"), "happykl",
+                             header=dict(LastUsedID=1), records=CLUB_MEMBERS)
     write(os.path.join(base, "lclient.dat"), "1")
 
 
@@ -288,7 +301,7 @@ def shop_settings(cgi, port):
     settings.write_vesk_ini(
         os.path.join(cgi, "vesk.ini"), L_KOLUMN_BRANZ=3, WRILE=1, WRSZER=468, WRWYS=60,
         BRSZER=32, BRWYS=32, TOWSZER=200, TOWWYS=150, TOWNSZER=200, TOWNWYS=30,
-        MAXLENGTHINFO=80, KWANT=5, FLAG=0x1 | 0x2 | 0x4 | 0x8 | 0x20, FLAG_CENA=0,
+        MAXLENGTHINFO=80, KWANT=5, FLAG=0x1 | 0x2 | 0x4 | 0x8 | 0x20, FLAG_CENA=2,
         FLAG_HTML=ORDER_OPTIONS | 0x400 | 0x800 | 0x1000 | 0x2000, HTABLE=1, WALUTA="z\u0142",
         NAMES=CAPTIONS_PL,
         NAMES1=CAPTIONS_EN, CINFO="#333333", CBACKINFO="#FFFFFF", CNAME="#14286E",

@@ -80,3 +80,25 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheOldStateAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+TEST_F(ReplaceFileTest, FromAStreamInBlocks) {
+  std::string content;
+  for (int i = 0; i < 40000; ++i) content += static_cast<char>(i * 7);  // more than two blocks
+  Put("src", content, 0644);
+  Put("dst", "old", 0640);
+  std::FILE* src = std::fopen(At("src").c_str(), "rb");
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(replaceFileFrom(At("dst").c_str(), src, kKeepMode), 0);
+  std::fclose(src);
+  EXPECT_EQ(bytes(dir / "dst"), content);
+  EXPECT_EQ(Mode(At("dst")), 0640u);
+
+  std::FILE* dirStream = std::fopen(dir.c_str(), "rb");  // reads fail: a directory
+  ASSERT_NE(dirStream, nullptr);
+  EXPECT_EQ(replaceFileFrom(At("dst").c_str(), dirStream, kKeepMode), -1);
+  std::fclose(dirStream);
+  EXPECT_EQ(replaceFileFrom(At("dst").c_str(), nullptr, kKeepMode), -1);
+  EXPECT_EQ(replaceFileFrom(At("missing/dst").c_str(), stdin, kKeepMode), -2);
+  EXPECT_EQ(bytes(dir / "dst"), content);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"dst", "src"}));
+}

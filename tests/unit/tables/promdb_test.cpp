@@ -14,33 +14,11 @@
 
 #include "foundation/clock.h"
 #include "tests/support/table_bytes.h"
+#include "tests/support/zone_guard.h"
 
 namespace {
 
 using tablebytes::TableBytes;
-
-// ZoneGuard - runs a scope under the time zone tz
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* tz) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 // 2026-07-01 12:00:00 UTC: summer, so summer time would move it if applied
 constexpr long kUtcNow = 1782907200;

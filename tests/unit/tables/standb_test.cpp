@@ -213,7 +213,7 @@ TEST_F(Recount, UploadedStockLessTheLiveOrderLines) {
     EXPECT_EQ(tablebytes::readFile(dir.path("zamowienia/elem.zam")), linesBefore);
     EXPECT_FALSE(exists("stan.lck"));
 
-    // One pass over the order lines for every live goods record.
+    // The order lines are read once, whatever the number of goods.
     const std::string pass =
         "Otwiera sie dobrze\n"
         "Ilosc elem zamowien: 5\n"
@@ -222,7 +222,7 @@ TEST_F(Recount, UploadedStockLessTheLiveOrderLines) {
         "Numid zamowionego towaru: 3\n"
         "Numid zamowionego towaru: 9\n";
     const Bytes log = tablebytes::readFile("stan.log");
-    EXPECT_EQ(std::string(log.begin(), log.end()), pass + pass + pass);
+    EXPECT_EQ(std::string(log.begin(), log.end()), pass);
 }
 
 TEST_F(Recount, StockRecordsAlreadyOnFileBesideTheGoods) {
@@ -239,6 +239,7 @@ TEST_F(Recount, StockRecordsAlreadyOnFileBesideTheGoods) {
 }
 
 TEST_F(Recount, WithoutAnOrderLineFileTheUploadedStockStands) {
+    ASSERT_EQ(mkdir(dir.path("zamowienia").c_str(), 0755), 0);  // the directory, but no file
     goodsStock({4, 0}).save(dir.path("update/g.dat"));
     WorkDir cwd(dir.path("update"));
     {
@@ -248,7 +249,8 @@ TEST_F(Recount, WithoutAnOrderLineFileTheUploadedStockStands) {
     }
     EXPECT_EQ(tablebytes::readFile("s.dam"), stock({4, 0}).image());
     const Bytes log = tablebytes::readFile("stan.log");
-    EXPECT_EQ(std::string(log.begin(), log.end()), "Ilosc elem zamowien: 0\nIlosc elem zamowien: 0\n");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "Ilosc elem zamowien: 0\n");
+    EXPECT_FALSE(exists(dir.path("zamowienia/elem.zam")));  // read only: never created
 }
 
 TEST_F(Recount, FailedStockWriteOrNoGoodsGivesMinusFour) {

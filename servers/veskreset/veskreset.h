@@ -1,0 +1,100 @@
+// veskreset.h - nph-veskreset and nph-veskup, one source built twice: the
+// manager replaces the shop's databases (reset) or sends its changes to them
+// (update, the build with VELNORA_UPDATE).
+//
+// Interface:
+//   kUpdateBuild            true in the update build
+//   kTables[7]              the seven table files: extension, working copy
+//                           "baza/dafault.<ext>", live file "../baza/dafault.<ext>"
+//   deleteWorkingCopies()   the seven working copies removed (a line
+//                           for each that could not be)
+//   copyTmp()               the six live files but the stock copied over the
+//                           working copies (a line for each failed copy)
+//   equal()                 the success line, then the seven working copies
+//                           published over the live files
+//   WorkingTables           the five tables opened on the working copies,
+//                           their picture directories and edit lists, opened
+//                           before the listener
+//   resetExchange(tables)   the exchange on sockClient after the handshake:
+//                           checksums, edits, club members, checksums,
+//                           pictures, confirmation; then stock, publishing,
+//                           cleanup
+//   picturePasses(tables)   the four picture passes
+//
+// Contract: everything runs in the update directory under the exchange lock
+// (servers/exlock.h), which main takes before anything else; a second
+// request meanwhile is answered "ERR ERR " and serves nothing. Under that
+// lock a stock lock file "stan.lck" of this directory can only be left by a
+// killed exchange, and is removed first. A fatal error before the
+// confirmation ends the exchange through threadup_error (a -1 status, the
+// log line, the raise) and leaves the live files untouched; once the
+// confirmation is sent the manager is gone and failures are logged only.
+// Publishing replaces each live file by rename of a complete copy
+// (servers/publish.h). Picture names and firm directories that come from
+// records are requested, saved or created only when they stay below their
+// picture directory (Path::IsSafeRelativeName); a name skipped is never
+// sent, so the manager's body i still answers request i, and bodies beyond
+// the requests are not saved.
+#pragma once
+
+#include "foundation/path.h"
+#include "servers/trupdate.h"
+#include "tables/branzadb.h"
+#include "tables/firmdb.h"
+#include "tables/model.h"
+#include "tables/promdb.h"
+#include "tables/reklamadb.h"
+#include "tables/towardb.h"
+
+#ifdef VELNORA_UPDATE
+inline constexpr bool kUpdateBuild = true;
+#else
+inline constexpr bool kUpdateBuild = false;
+#endif
+
+// WorkingCopy - one table's working copy and live file
+struct WorkingCopy {
+    const char* ext;
+    const char* work;
+    const char* live;
+};
+
+// the seven tables in the order the copies go: firms, groups, goods, club,
+// advertisements, promotions, stock
+inline constexpr int kTableCount = 7;
+inline constexpr int kStockIndex = 6;
+extern const WorkingCopy kTables[kTableCount];
+
+// deleteWorkingCopies - remove the seven working copies, logging each that could not be
+void deleteWorkingCopies();
+// copyTmp - the live files but the stock over the working copies, logging each failure
+void copyTmp();
+// equal - log success, then publish the seven working copies over the live files
+void equal();
+
+// WorkingTables - what is opened before the listener and the exchange works on
+struct WorkingTables {
+    // WorkingTables - the picture directories under html, then the five tables
+    explicit WorkingTables(const char* html);
+
+    Path reklamaDir;
+    Path firmDir;
+    Path brDir;
+    Path promDir;
+    TOWARDB goods;
+    BRANZADB groups;
+    FIRMDB firms;
+    REKLAMADB adverts;
+    PROMDB prom;
+    TABLICATRUPDATE<towarhdr, towaritem, TID_TOWAR> goodsEdits;
+    TABLICATRUPDATE<branzahdr, branzaitem, TID_BRANZA> groupEdits;
+    TABLICATRUPDATE<firmhdr, firmitem, TID_FIRM> firmEdits;
+    TABLICATRUPDATE<reklamahdr, reklamaitem, TID_REKLAMA> advertEdits;
+    TABLICATRUPDATE<promhdr, promitem, TID_PROM> promEdits;
+};
+
+// resetExchange - checksums, edits, club members, pictures, confirmation, then stock and publishing
+void resetExchange(WorkingTables& t);
+
+// picturePasses - advertisements, goods, groups, promotions
+void picturePasses(WorkingTables& t);

@@ -1,0 +1,34 @@
+// veskreset_files.cpp - the working copies: removed at the start, filled
+// from the live files (update), published over them at the end.
+#include "servers/publish.h"
+#include "servers/slog.h"
+#include "servers/veskreset/veskreset.h"
+#include "servers/veskreset/veskreset_texts.h"
+
+#define VELNORA_TABLE(ext) {ext, "baza/dafault." ext, "../baza/dafault." ext}
+const WorkingCopy kTables[kTableCount] = {
+    VELNORA_TABLE("daf"), VELNORA_TABLE("dag"), VELNORA_TABLE("dat"), VELNORA_TABLE("dak"),
+    VELNORA_TABLE("dar"), VELNORA_TABLE("dan"), VELNORA_TABLE("dam"),
+};
+#undef VELNORA_TABLE
+
+// deleteWorkingCopies - daf, dag, dat, dak, dar, dan, dam
+void deleteWorkingCopies() {
+    for (const WorkingCopy& t : kTables)
+        if (deleteFile(t.work) != 0) logLine(kNoOldCopyLine, t.ext);
+}
+
+// copyTmp - every live file but the stock over its working copy
+void copyTmp() {
+    for (int i = 0; i < kTableCount; ++i) {
+        if (i == kStockIndex) continue;
+        if (copyFile(kTables[i].live, kTables[i].work) != 0) logLine(kNoFileLine, kTables[i].ext);
+    }
+}
+
+// equal - the success line, then each working copy over its live file
+void equal() {
+    logLine("%s", kUpdateBuild ? kUpdateDoneLine : kResetDoneLine);
+    for (const WorkingCopy& t : kTables)
+        if (copyFile(t.work, t.live) != 0) logLine(kNoFileLine, t.ext);
+}
