@@ -7,6 +7,11 @@
 
 #include <cerrno>
 
+#include "foundation/mlock.h"
+#include "servers/listener.h"
+#include "servers/slog.h"
+#include "tables/model.h"
+
 // ExchangeLock::~ExchangeLock - close without unlocking
 ExchangeLock::~ExchangeLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -26,5 +31,16 @@ bool ExchangeLock::take() {
         return false;
     }
     fd_ = fd;
+    return true;
+}
+
+// beginExchange - take the lock and clear a killed exchange's stock lock; else refuse
+bool beginExchange(ExchangeLock& lock) {
+    if (!lock.take()) {
+        logLine("%s", kBusyLine);
+        sendMesg80(kPortFailed);
+        return false;
+    }
+    mUnLock(LOCK_STAN);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/replacefile.h"
+#include "servers/slog.h"
 
 namespace {
 struct FileCloser {
@@ -28,4 +29,9 @@ int copyFile(const char* src, const char* dst) {
 int deleteFile(const char* path) {
     if (path == nullptr) return -1;
     return ::unlink(path) == 0 ? 0 : -1;
+}
+
+// copyOrLog - the copy, or its line in the log
+void copyOrLog(const char* src, const char* dst, const char* ext) {
+    if (copyFile(src, dst) != 0) logLine(kNoFileLine, ext);
 }

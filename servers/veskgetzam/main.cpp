@@ -3,13 +3,16 @@
 //
 // Started by the web server in the update directory with the port to use as
 // its only argument, if any. Exit status 0, also after a caught failure.
+#include "servers/exlock.h"
 #include "servers/handshake.h"
 #include "servers/listener.h"
 #include "servers/startup.h"
 #include "servers/veskgetzam/veskgetzam.h"
 
-// mkupthread - listener, handshake, order exchange
+// mkupthread - the exchange lock, listener, handshake, order exchange
 void mkupthread(int port) {
+  ExchangeLock lock;
+  if (!beginExchange(lock)) return;
   makeServer(port);
   handshake();
   veskgetzamExchange();

@@ -17,20 +17,24 @@
 //          goods and stock working copies published over "../baza/dafault.dat"
 //          and "../baza/dafault.dam"
 //
-// Contract: steps 1-3 and 9-10 run under the shop's own order lock files
-// (veskgetzam_locks.h), so an order placed meanwhile waits and is collected by
-// this exchange or the next, whole, never lost, hidden or taken twice; and the
-// recount and the stock it publishes agree with the order lines on file. The
-// locks are not held while the manager prepares its stock table. A failure in
-// a synchronisation raises the engine's text to main's catch; the orders the
-// manager had taken by then are renumbered all the same, so the next exchange
-// finds them under the manager's keys with their lines still following them.
-// A stock table that does not arrive, or a goods working copy that is missing
-// or unusable, ends the exchange through updateError after the orders and
-// before any goods or stock file changes. A failed recount or copy is logged
-// and the exchange goes on. Publishing replaces each live file by rename of a
-// complete copy, so a shop request reads the old file or the new one, never
-// a part. No basket file and no picture is deleted.
+// Contract: the whole exchange runs under the exchange lock
+// (servers/exlock.h), which main takes before the listener: no reset or
+// update runs meanwhile, and a second request is answered "ERR ERR " and
+// serves nothing. Steps 1-3 and 9-10 run under the shop's own order lock
+// files (veskgetzam_locks.h), so an order placed meanwhile waits and is
+// collected by this exchange or the next, whole, never lost, hidden or taken
+// twice; and the recount and the stock it publishes agree with the order
+// lines on file. The locks are not held while the manager prepares its
+// stock table. A failure in a synchronisation raises the engine's text to
+// main's catch; the orders the manager had taken by then are renumbered all
+// the same, so the next exchange finds them under the manager's keys with
+// their lines still following them. A stock table that does not arrive, or
+// a goods working copy that is missing or unusable, ends the exchange
+// through updateError after the orders and before any goods or stock file
+// changes. A failed recount or copy is logged and the exchange goes on.
+// Publishing replaces each live file by rename of a complete copy
+// (servers/publish.h), so a shop request reads the old file or the new one,
+// never a part. No basket file and no picture is deleted.
 #pragma once
 
 // veskgetzamExchange - orders out, stock numbers in, goods and stock published

@@ -10,11 +10,10 @@
 #include "servers/grave.h"
 #include "servers/linkio.h"
 #include "servers/picturedirs.h"
-#include "servers/slog.h"
+#include "servers/recount.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"
-#include "tables/standb.h"
 #include "transfer/templkvman.h"
 
 namespace {
@@ -30,13 +29,6 @@ template <class Table, class List>
 void receiveEdits(Table& table, List& list, const char* brokenText) {
     if (list.recv(static_cast<unsigned>(sockClient), 0) != 0) threadup_error(kNetTitle, brokenText);
     trupdate(table, list);
-}
-
-// recountStock - the stock of the working copies, under "stan.lck"
-void recountStock() {
-    TOWARDB goods(kTables[2].work, "");
-    STANDB_L stock(kTables[kStockIndex].work, true);
-    if (stock.updatedb(&goods) < 0) logLine("%s", kStockFailedLine);
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ void resetExchange(WorkingTables& t) {
     close(sockClient);
 
     // The stock, publishing and cleanup: failures are logged only.
-    recountStock();
+    recountStock(kTables[2].work, kTables[kStockIndex].work);
     equal();
     removeTemps();
     removeImg(HTML_PATH);

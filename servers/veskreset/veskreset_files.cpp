@@ -22,13 +22,12 @@ void deleteWorkingCopies() {
 void copyTmp() {
     for (int i = 0; i < kTableCount; ++i) {
         if (i == kStockIndex) continue;
-        if (copyFile(kTables[i].live, kTables[i].work) != 0) logLine(kNoFileLine, kTables[i].ext);
+        copyOrLog(kTables[i].live, kTables[i].work, kTables[i].ext);
     }
 }
 
 // equal - the success line, then each working copy over its live file
 void equal() {
     logLine("%s", kUpdateBuild ? kUpdateDoneLine : kResetDoneLine);
-    for (const WorkingCopy& t : kTables)
-        if (copyFile(t.work, t.live) != 0) logLine(kNoFileLine, t.ext);
+    for (const WorkingCopy& t : kTables) copyOrLog(t.work, t.live, t.ext);
 }

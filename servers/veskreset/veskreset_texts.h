@@ -9,9 +9,6 @@
 
 // the working copies
 inline constexpr char kNoOldCopyLine[] = "Nie ma starego dafault.%s\n";
-inline constexpr char kNoFileLine[] = "Nie istnieje plik dafault.%s\n";
-// another exchange holds the lock: this request is refused
-inline constexpr char kBusyLine[] = "Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n";
 
 // the first checksums
 inline constexpr char kCrcTitle[] = "B\xB3\xB9" "d internetowy";
@@ -38,6 +35,5 @@ inline constexpr char kPromBodiesText[] = VELNORA_RESET_BROKEN("12");
 #undef VELNORA_RESET_BROKEN
 
 // stock and publishing
-inline constexpr char kStockFailedLine[] = "Nie powiodla sie proba aktualizacji stanow magazynowych\n";
 inline constexpr char kResetDoneLine[] = "Reset baz danych zakonczony sukcesem.\n";
 inline constexpr char kUpdateDoneLine[] = "Aktualizacja baz danych zakonczony sukcesem.\n";

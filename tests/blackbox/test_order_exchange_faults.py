@@ -22,12 +22,13 @@ sys.path.insert(0, HERE)
 import chunkwire  # noqa: E402
 import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
-from manager_peer import Link, start_as_web_server  # noqa: E402
+from manager_peer import ERR_REPLY, Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from servertree import program, subreaper  # noqa: E402
 from test_order_exchange import LINES, ORDERS, PASSWORD, OrderExchangeCase  # noqa: E402
 
 NETNS_MARK = "VELNORA_ORDER_FAULTS_NETNS"
+BUSY = b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n"
 SYNC_STEPS = ("value", "delete", "update", "insert", "fetch", "insreq", "newkeys")
 BREAKS = ([("orders", s) for s in SYNC_STEPS] + [("okok", 1)] +
           [("lines", s) for s in SYNC_STEPS] + [("okok", 2), ("stock", None)])
@@ -78,6 +79,37 @@ class OrderExchangeFaults(OrderExchangeCase):
                 self.assert_collected_once(manager)
                 self.assertTrue(all(k > 0 for k in orders_peer.order_files(self.tree.cgi).lines))
                 self.assertTrue(os.path.exists(self.tree.path("baza/dafault.dam")))
+
+    def test_one_exchange_at_a_time(self):
+        # While the orders are being collected, a second order exchange and a
+        # reset are refused at once and touch nothing.
+        self.lay_out()
+        goods = self.tree.get("update/baza/dafault.dat")
+        refused = {}
+
+        def meanwhile(phase, step):
+            if (phase, step) == ("orders", "delete"):
+                for server in ("veskgetzam", "veskreset"):
+                    other = start_as_web_server(program(server), self.tree.update, "", subreaper())
+                    refused[server] = (other.reply, other.finish(timeout=60))
+
+        manager = orders_peer.Manager()
+        run, _ = self.exchange(manager, stock=[(0, 1)], hook=meanwhile)
+        self.assertFalse(run.stopped)
+        self.assertEqual(refused, {s: (ERR_REPLY, {"parent": "exit 0"}) for s in ("veskgetzam", "veskreset")})
+        self.assertEqual(self.log().count(BUSY), 2)
+        self.assert_collected_once(manager)
+        self.assertEqual(L.read_table_file("towar", self.tree.get("baza/dafault.dat"))[1][0]["pti_stan"], 1)
+        self.assertEqual(len(self.tree.get("update/baza/dafault.dat")), len(goods))
+
+    def test_a_stock_lock_left_by_a_killed_exchange_is_cleared(self):
+        self.lay_out()
+        self.tree.put("update/stan.lck", b"")
+        started = time.monotonic()
+        run, _ = self.exchange(orders_peer.Manager(), stock=[(0, 1)])
+        self.assertLess(time.monotonic() - started, 30)
+        self.assertFalse(os.path.exists(self.tree.path("update/stan.lck")))
+        self.assertTrue(os.path.exists(self.tree.path("baza/dafault.dam")))
 
     def test_an_order_in_progress_is_waited_for_and_collected(self):
         self.lay_out()
