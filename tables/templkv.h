@@ -19,6 +19,10 @@
 //   updateIDAt(slot, new)   the same on a slot the caller located
 //   updateintkey(old, new, offset)  in every live record, the int32 at the
 //                           byte offset becomes new where it was old
+//   updateintkeys(pairs, offset)  the same for a list of {old, new} pairs in
+//                           one pass: each record's value goes through the
+//                           pairs in list order (as one updateintkey per
+//                           pair would take it) and is written once
 //   KV_SCAN_ERROR           -2000000000, the scans' failure value
 //
 // The header H has id, itemsnum, SlaveVal (stamp of the last synchronisation)
@@ -42,6 +46,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "tables/kvstruct.h"
@@ -218,7 +224,10 @@ public:
     }
 
     // updateintkey - in every live record, the int32 at offset becomes newv where it is oldv
-    void updateintkey(int oldv, int newv, int offset) {
+    void updateintkey(int oldv, int newv, int offset) { updateintkeys({{oldv, newv}}, offset); }
+
+    // updateintkeys - every live record's int32 at offset through the {old, new} pairs in order, in one pass
+    void updateintkeys(const std::vector<std::pair<int32_t, int32_t>>& pairs, int offset) {
         if (!opened()) return;
         // a key outside the record, or over numid, is not a key
         if (offset < 4 || static_cast<std::size_t>(offset) + sizeof(int32_t) > sizeof(I)) return;
@@ -229,10 +238,12 @@ public:
         for (long k = top - 1; k >= 0; --k) {
             if (readlive(rec, k) <= 0) continue;
             unsigned char* at = reinterpret_cast<unsigned char*>(&rec) + offset;
-            int32_t v;
-            std::memcpy(&v, at, sizeof v);
-            if (v != oldv) continue;
-            v = newv;
+            int32_t was;
+            std::memcpy(&was, at, sizeof was);
+            int32_t v = was;
+            for (const auto& [oldv, newv] : pairs)
+                if (v == oldv) v = newv;
+            if (v == was) continue;
             std::memcpy(at, &v, sizeof v);
             this->write(&rec, k);
         }

@@ -16,8 +16,14 @@ TtemplKVHappyKlMan::~TtemplKVHappyKlMan() {
   if (holdslock_) mUnLock(LOCK_KL);
 }
 
+static_assert(offsetof(elemzamitem, pei_order) == 12);
+
 // UpdateZamowienieID - updateintkey on the order reference
 void TtemplKVElemZamMan::UpdateZamowienieID(int oldkey, int newkey) {
-  static_assert(offsetof(elemzamitem, pei_order) == 12);
   updateintkey(oldkey, newkey, offsetof(elemzamitem, pei_order));
+}
+
+// UpdateZamowienieIDs - updateintkeys on the order reference
+void TtemplKVElemZamMan::UpdateZamowienieIDs(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+  updateintkeys(pairs, offsetof(elemzamitem, pei_order));
 }

@@ -6,6 +6,9 @@
 //   TtemplKVElemZamMan(path)     order lines (80); no lock
 //     UpdateZamowienieID(old, new)  every live line whose order reference
 //                                   (byte 12) is old gets new, stamp kept
+//     UpdateZamowienieIDs(pairs)    the same for {old, new} pairs taken in
+//                                   list order, every line read and written
+//                                   once
 //
 // Contract: the club manager opens the file first and then takes "kl.lck"
 // (relative to the working directory) with mLock, waiting while another
@@ -15,6 +18,10 @@
 // without the lock, and no lock file is removed at the end. Everything else
 // is TemplKVManager's (transfer/templkvman.h).
 #pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "tables/model.h"
 #include "transfer/templkvman.h"
@@ -49,4 +56,6 @@ class TtemplKVElemZamMan : public TemplKVManager<elemzamhdr, elemzamitem, TID_EL
 
   // UpdateZamowienieID - the order reference old becomes new in every live line
   void UpdateZamowienieID(int oldkey, int newkey);
+  // UpdateZamowienieIDs - the order references through the pairs in order, in one pass over the lines
+  void UpdateZamowienieIDs(const std::vector<std::pair<int32_t, int32_t>>& pairs);
 };

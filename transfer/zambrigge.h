@@ -18,8 +18,12 @@
 //                        to ZamReg
 //
 // Contract: ChangeKeys first renames the order lines, then, from the last
-// order pair down, each order and the order reference of its lines; stamps
-// stay. It raises nothing and reports nothing but its trace: a file that
+// order pair down, each order, and then the order reference of every line
+// follows its order, as renaming one order and its lines after the other
+// would leave them; stamps stay. Each file's keys are found in one pass and
+// the references rewritten in one more: no file is read again for every
+// record renamed (the order exchange holds the shop's order locks
+// meanwhile). It raises nothing and reports nothing but its trace: a file that
 // cannot be opened changes nothing and the trace is written all the same.
 // Pairs are formed by position; an old key beyond the last new key has no
 // partner and is left as it is. A rename onto a key that another live record

@@ -135,6 +135,56 @@ class PeakWatch(threading.Thread):
             time.sleep(0.005)
 
 
+def server_bench(ap, prefix, password):
+    """--bin and --rounds beside ap's own arguments, the programs of --bin in
+    force, and an installation whose manager password is password;
+    (the arguments, the installation, the subreaper driver)."""
+    ap.add_argument("--bin", default=os.path.join(SRC, "build", "bin"))
+    ap.add_argument("--rounds", type=int, default=5)
+    a = ap.parse_args()
+    bin_dir = os.path.abspath(a.bin)
+    os.environ["VELNORA_BIN"] = bin_dir
+    tree = ServerTree(tempfile.mkdtemp(prefix=prefix))
+    tree.put("update/passwd", password, mode=0o600)
+    return a, tree, os.path.join(bin_dir, "subreaper")
+
+
+def timed_exchange(program, tree, subreaper, password, talk):
+    """one request to the server program and talk(link) after the handshake;
+    (talk's answer, seconds up to its end, seconds to the child's end, peak kB)."""
+    start = time.perf_counter()
+    run = start_as_web_server(os.path.join(os.environ["VELNORA_BIN"], program),
+                              tree.update, "", subreaper)
+    watch = PeakWatch(run.proc.pid)
+    watch.start()
+    try:
+        with Link(run.port, timeout=300) as link:
+            if link.handshake(password) != [0, 0]:
+                raise RuntimeError("handshake refused")
+            answer = talk(link)
+        talked = time.perf_counter()
+        exits = run.finish(timeout=600)
+        ended = time.perf_counter()
+        if exits != {"parent": "exit 0", "child": "exit 0"}:
+            raise RuntimeError("exits: %r" % exits)
+    finally:
+        watch.done.set()
+        watch.join()
+        run.kill()
+    return answer, talked - start, ended - start, watch.peak
+
+
+def print_runs(times, names, width=6):
+    """median and mean of each run and their ratios to "raw" and "chunks"."""
+    raw_med = statistics.median(times["raw"])
+    chunks_med = statistics.median(times["chunks"])
+    print("%-*s %10s %10s %9s %9s" % (width, "run", "median ms", "mean ms", "x raw", "x chunks"))
+    for name in names:
+        med, mean = statistics.median(times[name]), statistics.mean(times[name])
+        print("%-*s %10.1f %10.1f %9.2f %9.2f" % (width, name, med * 1000, mean * 1000,
+                                                med / raw_med, med / chunks_med))
+
+
 def reset(tree, subreaper, manager):
     """one whole reset; (seconds up to the final status, seconds to the child's end, peak kB)."""
     for d in ("baza", "temp", "zamowienia"):
@@ -144,42 +194,18 @@ def reset(tree, subreaper, manager):
     fresh = Manager(FRESH, kvpeer.Store(30), manager.pictures)
     fresh.club.records = dict(manager.club.records)
     fresh.edits = manager.edits
-    start = time.perf_counter()
-    run = start_as_web_server(os.path.join(os.environ["VELNORA_BIN"], "nph-veskreset.exe"),
-                              tree.update, "", subreaper)
-    watch = PeakWatch(run.proc.pid)
-    watch.start()
-    try:
-        with Link(run.port, timeout=300) as link:
-            if link.handshake(PASSWORD) != [0, 0]:
-                raise RuntimeError("handshake refused")
-            report = fresh.run(link.sock)
-        talked = time.perf_counter()
-        if report.final != 0:
-            raise RuntimeError("reset not confirmed")
-        exits = run.finish(timeout=300)
-        ended = time.perf_counter()
-        if exits != {"parent": "exit 0", "child": "exit 0"}:
-            raise RuntimeError("exits: %r" % exits)
-    finally:
-        watch.done.set()
-        watch.join()
-        run.kill()
-    return talked - start, ended - start, watch.peak
+    report, talked, ended, peak = timed_exchange("nph-veskreset.exe", tree, subreaper, PASSWORD,
+                                                 lambda link: fresh.run(link.sock))
+    if report.final != 0:
+        raise RuntimeError("reset not confirmed")
+    return talked, ended, peak
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--bin", default=os.path.join(SRC, "build", "bin"))
     ap.add_argument("--goods", type=int, default=10000)
-    ap.add_argument("--rounds", type=int, default=5)
-    a = ap.parse_args()
-    bin_dir = os.path.abspath(a.bin)
-    os.environ["VELNORA_BIN"] = bin_dir
-    subreaper = os.path.join(bin_dir, "subreaper")
-    tree = ServerTree(tempfile.mkdtemp(prefix="velnora-bench-reset-"))
+    a, tree, subreaper = server_bench(ap, "velnora-bench-reset-", PASSWORD)
     try:
-        tree.put("update/passwd", PASSWORD, mode=0o600)
         for variant in ("records", "pictures"):
             manager = catalogue(a.goods, variant == "pictures")
             parts = wire_chunks(manager)
@@ -194,13 +220,7 @@ def main():
                 peak = max(peak, kb)
             print("%s: %d goods, %.1f MB in %d chunks from the manager"
                   % (variant, a.goods, sum(map(len, parts)) / 1e6, len(parts)))
-            raw_med = statistics.median(times["raw"])
-            chunks_med = statistics.median(times["chunks"])
-            print("%-6s %10s %10s %9s %9s" % ("run", "median ms", "mean ms", "x raw", "x chunks"))
-            for name in ("raw", "chunks", "talk", "reset"):
-                med, mean = statistics.median(times[name]), statistics.mean(times[name])
-                print("%-6s %10.1f %10.1f %9.2f %9.2f" % (name, med * 1000, mean * 1000,
-                                                        med / raw_med, med / chunks_med))
+            print_runs(times, ("raw", "chunks", "talk", "reset"))
             print("server child peak memory: %d kB" % peak)
     finally:
         shutil.rmtree(tree.root, ignore_errors=True)

@@ -229,9 +229,13 @@ def sync(sock, store, now, adjust=None, tamper=None):
         store.put(k, now, raw=link.recv_record(store.code, store.size))
     link.send_list("insreq", decided["insreq"])
     newkeys = []
+    k = None
     for _, v in decided["insreq"]:
         raw = link.recv_record(store.code, store.size)
-        k = store.new_key()
+        # Each new key is stored before the next is taken, so the next is
+        # this one + 1: only the first needs a look at every key held.
+        k = store.new_key() if k is None else k + 1
+        store.last_used = k
         store.put(k, now, raw=raw)
         newkeys.append((k, v))
     link.send_list("newkeys", newkeys)

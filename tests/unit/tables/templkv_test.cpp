@@ -318,6 +318,25 @@ TEST_F(KeyedFile, UpdateintkeyRenamesEveryLineOfAnOrder) {
     EXPECT_EQ(readFile(path), before);
 }
 
+TEST_F(KeyedFile, UpdateintkeysTakesEachValueThroughThePairsInOrder) {
+    // As one updateintkey per pair in list order: -3 goes to 5 and on to 7,
+    // 5 to 7, -4 to 8; -5 names no pair; the freed slot stays as it was.
+    TableBytes b = lineFile({{0, -1, 11, -3}, {0, -2, 12, 5}, {0, -3, 13, -4}, {-1, 0, 0, 0}, {0, -4, 14, -5}}, 0, 6);
+    b.put32(lineAt(3) + 12, -3);
+    b.save(path);
+    {
+        Lines t(path.c_str());
+        t.updateintkeys({{-3, 5}, {-4, 8}, {5, 7}}, 12);
+    }
+    Bytes f = readFile(path);
+    int32_t want[] = {7, 7, 8, -3, -5};
+    int32_t stamps[] = {11, 12, 13, 0, 14};
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(le32(f, lineAt(s) + 12), want[s]) << s;
+        EXPECT_EQ(le32(f, lineAt(s) + 8), stamps[s]) << s;
+    }
+}
+
 TEST_F(KeyedFile, UpdateintkeyUnderAHeaderClaimingBillionsOfSlots) {
     // The slots above the file's end cannot be read and are skipped; the
     // walk must start at the file's end instead of failing two billion reads.
