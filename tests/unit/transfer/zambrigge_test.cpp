@@ -93,6 +93,18 @@ TEST_F(Registry, PairsByPositionAndNeverOntoAHeldKey) {
             std::string::npos);
 }
 
+TEST_F(Registry, AKeyTwiceInAFileRenamesTheRecordTheFileFindsFirst) {
+  // Line -5 is in slots 0 and 2; the file's lookup finds the highest slot.
+  // Orders -2 and -1 are renamed on after the other, and every line follows.
+  tablebytes::writeFile(orders, KeyedFile(70, {{-2, 10}, {-1, 20}}, 0));
+  tablebytes::writeFile(lines, KeyedFile(80, {{-5, 1, -1}, {-6, 2, -2}, {-5, 3, -1}}, 0));
+  reg.TakeOrderKeys(Keys({-2, -1}), Keys({40, 41}));
+  reg.TakeLineKeys(Keys({-6, -5}), Keys({90, 91}));
+  reg.ChangeKeys();
+  EXPECT_EQ(readFile(orders), KeyedFile(70, {{40, 10}, {41, 20}}, 41));
+  EXPECT_EQ(readFile(lines), KeyedFile(80, {{-5, 1, 41}, {90, 2, 40}, {91, 3, 41}}, 91));
+}
+
 TEST_F(Registry, HooksReplaceThePairsAndTraceOnTheSlaveSideOnly) {
   tablebytes::writeFile(orders, KeyedFile(70, {{-1, 10}}, 0));
   tablebytes::writeFile(lines, KeyedFile(80, {{-5, 1, -1}}, 0));
