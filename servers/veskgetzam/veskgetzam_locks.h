@@ -25,9 +25,9 @@
 // time is kLockStaleSeconds old, the exchange marks it again at every step of
 // a synchronisation (keep), and bounds every wait on the manager to
 // kHeldIdleSeconds, so no two marks lie that far apart while the process
-// lives. When a lock file cannot be created at all, held() is false and
-// nothing is held. The destructor removes the files it took, the line file's
-// first.
+// lives. When a lock file cannot be created at all, held() is false (and
+// the order lock, if it was taken, is kept until the object goes). The
+// destructor removes the files it took, the line file's first.
 #pragma once
 
 #include "transfer/kvmanagers.h"
