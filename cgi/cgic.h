@@ -26,14 +26,14 @@
 
 // Result codes of the field readers.
 enum cgiFormResult : int {
-  cgiFormSuccess = 0,       // value stored
-  cgiFormTruncated = 1,     // value cut at the limit
-  cgiFormBadType = 2,       // not of the wanted type; default stored
-  cgiFormEmpty = 3,         // present but empty; default (or "") stored
-  cgiFormNotFound = 4,      // no field of that name; default (or "") stored
-  cgiFormConstrained = 5,   // outside the bounds; the nearest bound stored
-  cgiFormNoSuchChoice = 6,  // none of the offered choices
-  cgiFormMemory = 7,        // out of memory
+    cgiFormSuccess = 0,       // value stored
+    cgiFormTruncated = 1,     // value cut at the limit
+    cgiFormBadType = 2,       // not of the wanted type; default stored
+    cgiFormEmpty = 3,         // present but empty; default (or "") stored
+    cgiFormNotFound = 4,      // no field of that name; default (or "") stored
+    cgiFormConstrained = 5,   // outside the bounds; the nearest bound stored
+    cgiFormNoSuchChoice = 6,  // none of the offered choices
+    cgiFormMemory = 7,        // out of memory
 };
 
 // Request globals, set before the dispatcher runs.
@@ -57,8 +57,8 @@ extern const char* cgiAccept;
 extern const char* cgiUserAgent;
 // The text variables in the order they are read and saved: CGI name, global.
 struct cgiVariable {
-  const char* name;
-  const char** global;
+    const char* name;
+    const char** global;
 };
 inline constexpr int cgiVariableCount = 18;
 extern const cgiVariable cgiVariables[cgiVariableCount];
@@ -80,9 +80,9 @@ extern FILE* cgiOut;
 
 // One form field; names and values are decoded and owned by the intake.
 struct cgiFormEntryStruct {
-  std::string name;   // field name
-  std::string value;  // field value
-  cgiFormEntryStruct* next = nullptr;
+    std::string name;   // field name
+    std::string value;  // field value
+    cgiFormEntryStruct* next = nullptr;
 };
 // The fields in request order.
 extern cgiFormEntryStruct* cgiFormEntryFirst;
@@ -103,10 +103,10 @@ int cgiRun(int argc, char** argv);
 // and the fuzzer run requests in-process; only they shorten the deadline
 // (nothing a web client sends can change it).
 struct cgiRequestSource {
-  std::function<const char*(const char*)> getenv;
-  FILE* in = nullptr;
-  FILE* out = nullptr;
-  int bodyDeadlineMillis = cgiBodyDeadlineMillis;
+    std::function<const char*(const char*)> getenv;
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    int bodyDeadlineMillis = cgiBodyDeadlineMillis;
 };
 
 // cgiProcessSource - the process's own environment, standard input and output.
@@ -156,21 +156,18 @@ int cgiFormIntegerBounded(const char* name, int* result, int min, int max, int d
 // cgiFormDouble - floating value of the first field called name, or the default.
 int cgiFormDouble(const char* name, double* result, double defaultValue);
 // cgiFormDoubleBounded - cgiFormDouble held within [min, max].
-int cgiFormDoubleBounded(const char* name, double* result, double min, double max,
-                         double defaultValue);
+int cgiFormDoubleBounded(const char* name, double* result, double min, double max, double defaultValue);
 
 // cgiFormSelectSingle - index of the choice equal to the first value of name.
 int cgiFormSelectSingle(const char* name, const char* const* choices, int count, int* result,
                         int defaultValue);
 // cgiFormRadio - the same as cgiFormSelectSingle.
-int cgiFormRadio(const char* name, const char* const* choices, int count, int* result,
-                 int defaultValue);
+int cgiFormRadio(const char* name, const char* const* choices, int count, int* result, int defaultValue);
 // cgiFormSelectMultiple - a 0/1 flag per choice for the values of name.
-int cgiFormSelectMultiple(const char* name, const char* const* choices, int count, int* result,
-                          int* invalid);
+int cgiFormSelectMultiple(const char* name, const char* const* choices, int count, int* result, int* invalid);
 // cgiFormCheckboxMultiple - the same as cgiFormSelectMultiple.
-int cgiFormCheckboxMultiple(const char* name, const char* const* choices, int count,
-                            int* result, int* invalid);
+int cgiFormCheckboxMultiple(const char* name, const char* const* choices, int count, int* result,
+                            int* invalid);
 // cgiFormCheckboxSingle - 0 when a field called name is present, else 4.
 int cgiFormCheckboxSingle(const char* name);
 

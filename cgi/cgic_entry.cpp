@@ -12,21 +12,21 @@
 
 // cgiProcessSource - getenv, standard input and standard output.
 cgiRequestSource cgiProcessSource() {
-  cgiRequestSource source;
-  source.getenv = [](const char* name) -> const char* { return std::getenv(name); };
-  source.in = stdin;
-  source.out = stdout;
-  return source;
+    cgiRequestSource source;
+    source.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+    source.in = stdin;
+    source.out = stdout;
+    return source;
 }
 
 // cgiRunRequest - read, dispatch, free, flush.
 int cgiRunRequest(int argc, char** argv, int (*dispatcher)(int argc, char* command),
                   const cgiRequestSource& source) {
-  if (cgiReadRequest(source) != 0) return -1;
-  // argv[1] exists only from two arguments on; the dispatcher then ignores it.
-  char* command = (argc >= 2 && argv != nullptr) ? argv[1] : nullptr;
-  int result = dispatcher != nullptr ? dispatcher(argc, command) : 0;
-  cgiFreeResources();
-  if (cgiOut != nullptr) std::fflush(cgiOut);
-  return result;
+    if (cgiReadRequest(source) != 0) return -1;
+    // argv[1] exists only from two arguments on; the dispatcher then ignores it.
+    char* command = (argc >= 2 && argv != nullptr) ? argv[1] : nullptr;
+    int result = dispatcher != nullptr ? dispatcher(argc, command) : 0;
+    cgiFreeResources();
+    if (cgiOut != nullptr) std::fflush(cgiOut);
+    return result;
 }

@@ -6,15 +6,13 @@
 
 // cgiHeaderContentType - "Content-type: " type and an empty line.
 void cgiHeaderContentType(const char* type) {
-  std::fprintf(cgiOut, "Content-type: %s\n\n", type ? type : "");
+    std::fprintf(cgiOut, "Content-type: %s\n\n", type ? type : "");
 }
 
 // cgiHeaderLocation - "Location: " url and an empty line.
-void cgiHeaderLocation(const char* url) {
-  std::fprintf(cgiOut, "Location: %s\n\n", url ? url : "");
-}
+void cgiHeaderLocation(const char* url) { std::fprintf(cgiOut, "Location: %s\n\n", url ? url : ""); }
 
 // cgiHeaderStatus - "Status: " status, a blank, text and an empty line.
 void cgiHeaderStatus(int status, const char* text) {
-  std::fprintf(cgiOut, "Status: %d %s\n\n", status, text ? text : "");
+    std::fprintf(cgiOut, "Status: %d %s\n\n", status, text ? text : "");
 }

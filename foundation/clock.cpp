@@ -21,22 +21,17 @@ Clock* current = nullptr;
 }  // namespace
 
 // SystemClock::Now - seconds since 1970 from the system
-long SystemClock::Now() {
-    return static_cast<long>(std::time(nullptr));
-}
+long SystemClock::Now() { return static_cast<long>(std::time(nullptr)); }
 
 // SystemClock::SleepMillis - sleep, resuming after interrupting signals
 void SystemClock::SleepMillis(int ms) {
     if (ms <= 0) return;
     auto left = timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 // CurrentClock - the clock a test set, or the system's
-Clock& CurrentClock() {
-    return current ? *current : systemClock();
-}
+Clock& CurrentClock() { return current ? *current : systemClock(); }
 
 // SetClock - replace the clock in force, returning the previous one
 Clock* SetClock(Clock* c) {
@@ -46,6 +41,4 @@ Clock* SetClock(Clock* c) {
 }
 
 // CurrentLinuxDateTime - seconds since 1970 from the clock in force
-long CurrentLinuxDateTime() {
-    return CurrentClock().Now();
-}
+long CurrentLinuxDateTime() { return CurrentClock().Now(); }

@@ -15,7 +15,7 @@
 #pragma once
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Now - whole seconds since 1 January 1970
     virtual long Now() = 0;
@@ -25,7 +25,7 @@ public:
 
 // SystemClock - the real clock: time() and nanosleep()
 class SystemClock : public Clock {
-public:
+  public:
     long Now() override;
     void SleepMillis(int ms) override;
 };
@@ -33,12 +33,12 @@ public:
 // StandingClock - a clock that stays at one moment and never waits; tests and
 // test drivers put it in force to make dates, stamps and lock waits repeatable
 class StandingClock : public Clock {
-public:
+  public:
     explicit StandingClock(long now) : now_(now) {}
     long Now() override { return now_; }
     void SleepMillis(int) override {}
 
-private:
+  private:
     long now_;
 };
 
@@ -50,13 +50,13 @@ Clock* SetClock(Clock* c);
 
 // ScopedClock - puts a clock in force for one scope and restores the previous one
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(Clock& c) : previous_(SetClock(&c)) {}
     ~ScopedClock() { SetClock(previous_); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
 
-private:
+  private:
     Clock* previous_;
 };
 

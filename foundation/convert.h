@@ -24,7 +24,7 @@
 #include <cstddef>
 
 class CONVERT {
-public:
+  public:
     // CONVERT - holds nothing; the maps are constants
     CONVERT() = default;
 

@@ -30,14 +30,14 @@
 
 // EmailExcept - the mail client's error: one pointer to a fixed text.
 class EmailExcept {
- public:
-  explicit EmailExcept(const char* message);
-  EmailExcept(const EmailExcept& other);
-  virtual ~EmailExcept();
-  virtual const char* what() const;
+  public:
+    explicit EmailExcept(const char* message);
+    EmailExcept(const EmailExcept& other);
+    virtual ~EmailExcept();
+    virtual const char* what() const;
 
- private:
-  const char* message_;
+  private:
+    const char* message_;
 };
 
 // The fixed texts EmailExcept carries.
@@ -50,42 +50,42 @@ inline constexpr const char kEmailBadAddress[] = "Email error : Bad address";
 inline constexpr const char kEmailBadHeader[] = "Email error : Bad header";
 
 class EMAIL {
- public:
-  // EMAIL - prepare the dialogue; extra_headers may be null. Sends nothing.
-  EMAIL(const char* recipient, const char* sender, const char* server, const char* subject,
-        const char* extra_headers);
-  ~EMAIL();
-  EMAIL(const EMAIL&) = delete;
-  EMAIL& operator=(const EMAIL&) = delete;
+  public:
+    // EMAIL - prepare the dialogue; extra_headers may be null. Sends nothing.
+    EMAIL(const char* recipient, const char* sender, const char* server, const char* subject,
+          const char* extra_headers);
+    ~EMAIL();
+    EMAIL(const EMAIL&) = delete;
+    EMAIL& operator=(const EMAIL&) = delete;
 
-  // AddRcpt - one more envelope recipient, after those already added.
-  void AddRcpt(const char* recipient);
+    // AddRcpt - one more envelope recipient, after those already added.
+    void AddRcpt(const char* recipient);
 
-  // operator<< - append to the body; the calls chain.
-  EMAIL& operator<<(const char* text);
-  EMAIL& operator<<(long n);
-  EMAIL& operator<<(int n);
-  EMAIL& operator<<(char c);
+    // operator<< - append to the body; the calls chain.
+    EMAIL& operator<<(const char* text);
+    EMAIL& operator<<(long n);
+    EMAIL& operator<<(int n);
+    EMAIL& operator<<(char c);
 
-  // SendMail - play the dialogue; 0 when done and closed, else raises.
-  int SendMail();
+    // SendMail - play the dialogue; 0 when done and closed, else raises.
+    int SendMail();
 
-  // SetTimeout - seconds allowed for the connect and for each reply wait;
-  // the default is 60. Tests shorten it so a silent server fails fast.
-  void SetTimeout(int seconds);
+    // SetTimeout - seconds allowed for the connect and for each reply wait;
+    // the default is 60. Tests shorten it so a silent server fails fast.
+    void SetTimeout(int seconds);
 
- private:
-  void refuse(const char* message);
-  int smtpconnect();
-  void allOk(int sock);
+  private:
+    void refuse(const char* message);
+    int smtpconnect();
+    void allOk(int sock);
 
-  std::string greeting_;
-  std::string sender_;
-  std::string recipients_;
-  std::string data_command_;
-  std::string message_;
-  std::string server_;
-  int socket_ = -1;
-  int timeout_seconds_ = 60;
-  const char* refusal_ = nullptr;  // first refused field, raised by SendMail
+    std::string greeting_;
+    std::string sender_;
+    std::string recipients_;
+    std::string data_command_;
+    std::string message_;
+    std::string server_;
+    int socket_ = -1;
+    int timeout_seconds_ = 60;
+    const char* refusal_ = nullptr;  // first refused field, raised by SendMail
 };

@@ -84,9 +84,7 @@ Path& Path::operator+=(const char* part) {
 }
 
 // Path::operator+= - append the directory form of other
-Path& Path::operator+=(Path& other) {
-    return *this += other.AsDir();
-}
+Path& Path::operator+=(Path& other) { return *this += other.AsDir(); }
 
 // Path::operator+= - append the directory form of a copy of other
 Path& Path::operator+=(const Path& other) {
@@ -195,9 +193,7 @@ int Path::MakeDir(int mode) {
 }
 
 // Path::DeleteAsFile - unlink the file form
-int Path::DeleteAsFile() {
-    return unlink(AsFile()) == 0 ? 0 : -1;
-}
+int Path::DeleteAsFile() { return unlink(AsFile()) == 0 ? 0 : -1; }
 
 // Path::listOne - matching regular files or subdirectories, descending
 int Path::listOne(TTablica1D<Path>& out, const char* pattern, bool dirs) {
@@ -226,14 +222,10 @@ int Path::listOne(TTablica1D<Path>& out, const char* pattern, bool dirs) {
 }
 
 // Path::FindFiles - matching regular files, bare names, descending
-int Path::FindFiles(TTablica1D<Path>& out, const char* pattern) {
-    return listOne(out, pattern, false);
-}
+int Path::FindFiles(TTablica1D<Path>& out, const char* pattern) { return listOne(out, pattern, false); }
 
 // Path::FindDirs - matching subdirectories, bare names, descending
-int Path::FindDirs(TTablica1D<Path>& out, const char* pattern) {
-    return listOne(out, pattern, true);
-}
+int Path::FindDirs(TTablica1D<Path>& out, const char* pattern) { return listOne(out, pattern, true); }
 
 // Path::FindAllFiles - every regular file below, on a working copy
 int Path::FindAllFiles(TTablica1D<Path>& out, const char* /*pattern: every file is listed*/) {
@@ -316,9 +308,7 @@ int Path::walkRemove() {
 }
 
 // Path::CurrentDir - the empty path
-Path Path::CurrentDir() {
-    return Path();
-}
+Path Path::CurrentDir() { return Path(); }
 
 // Path::FindAllFilesLocal - FindAllFiles on the empty path
 int Path::FindAllFilesLocal(TTablica1D<Path>& out, const char* pattern) {
@@ -326,9 +316,7 @@ int Path::FindAllFilesLocal(TTablica1D<Path>& out, const char* pattern) {
 }
 
 // Path::FindDirsDeepLocal - FindDirsDeep(out, false) on the empty path
-int Path::FindDirsDeepLocal(TTablica1D<Path>& out) {
-    return CurrentDir().FindDirsDeep(out, false);
-}
+int Path::FindDirsDeepLocal(TTablica1D<Path>& out) { return CurrentDir().FindDirsDeep(out, false); }
 
 // Path::IsSafeRelativeName - zero-terminated form
 bool Path::IsSafeRelativeName(const char* name) {

@@ -38,7 +38,7 @@
 #include "foundation/tablica.h"
 
 class Path {
-public:
+  public:
     // kPathMax - longest full name a listing examines
     static constexpr std::size_t kPathMax = 1023;
 
@@ -119,7 +119,7 @@ public:
     // IsSafeRelativeName - the same for len bytes that may hold a zero byte
     static bool IsSafeRelativeName(const char* name, std::size_t len);
 
-private:
+  private:
     // setsepas - convert every '/' and '\\' to the separator
     void setsepas();
     // moveUp - the common step of both forms of operator--

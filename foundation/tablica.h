@@ -33,7 +33,7 @@
 
 template <class T>
 class TTablica1D {
-public:
+  public:
     // TTablica1D - an empty array with `initial` slots allocated at once
     explicit TTablica1D(int initial = 10, int step = 10)
         : count_(0), capacity_(initial < 0 ? 10 : initial), step_(step > 0 ? step : 10) {
@@ -41,8 +41,7 @@ public:
     }
 
     // TTablica1D - a copy with the other's capacity, step and elements
-    TTablica1D(const TTablica1D& other)
-        : count_(0), capacity_(other.capacity_), step_(other.step_) {
+    TTablica1D(const TTablica1D& other) : count_(0), capacity_(other.capacity_), step_(other.step_) {
         if (capacity_ > 0) data_.reset(new T[capacity_]());
         for (int i = 0; i < other.count_; ++i) data_[i] = other.data_[i];
         count_ = other.count_;
@@ -105,7 +104,7 @@ public:
     // operator T* - the storage itself, for sorting in place
     explicit operator T*() { return data_.get(); }
 
-private:
+  private:
     // grow - reallocate to i + step + 1 slots, keeping the used elements
     void grow(int i) {
         long long wanted = static_cast<long long>(i) + step_ + 1;

@@ -17,7 +17,7 @@
 #include <string>
 
 class Tempfile {
-public:
+  public:
     // Tempfile - open path with mode; remember whether to delete it on close
     Tempfile(const char* path, const char* mode, bool removeOnClose);
     // ~Tempfile - close the stream and delete the file when asked for
@@ -33,7 +33,7 @@ public:
     // Mode - the mode the file was opened with
     const char* Mode() const { return mode_; }
 
-private:
+  private:
     FILE* stream_;
     const char* mode_;
     std::string path_;

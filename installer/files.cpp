@@ -25,7 +25,7 @@ constexpr mode_t kKeptBits = 01777;
 
 // Fd - an open descriptor, closed when it goes
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) close(fd_);
@@ -41,7 +41,7 @@ public:
         return close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -86,12 +86,10 @@ bool copyRegular(int fromDir, const char* from, int toDir, const char* to, bool 
     Fd in(openat(fromDir, from, O_RDONLY | O_NONBLOCK | O_CLOEXEC | nofollow));
     struct stat st;
     if (!in.ok() || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    Fd out(openat(toDir, to, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0600));
+    Fd out(openat(toDir, to, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat target;
     if (!out.ok() || fstat(out.get(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
-    return copyBytes(in.get(), out.get()) && keepModeAndTimes(out.get(), st) &&
-           out.closeChecked();
+    return copyBytes(in.get(), out.get()) && keepModeAndTimes(out.get(), st) && out.closeChecked();
 }
 
 // copyLink - a symbolic link as a link, with its times
@@ -175,9 +173,7 @@ Owner::Owner(const char* user, const char* group) {
 }
 
 // give - chown path to the user and the group
-bool Owner::give(const char* path) const {
-    return known_ && path != nullptr && chown(path, uid_, gid_) == 0;
-}
+bool Owner::give(const char* path) const { return known_ && path != nullptr && chown(path, uid_, gid_) == 0; }
 
 // setMode - chmod path to mode
 bool setMode(const char* path, mode_t mode) { return path != nullptr && chmod(path, mode) == 0; }

@@ -31,13 +31,13 @@
 
 // Owner - a user and a group to give the installed tree to
 class Owner {
-public:
+  public:
     // Owner - looks both names up
     Owner(const char* user, const char* group);
     // give - chown path to the user and the group
     bool give(const char* path) const;
 
-private:
+  private:
     bool known_ = false;
     uid_t uid_ = 0;
     gid_t gid_ = 0;

@@ -34,7 +34,7 @@
 #include "foundation/tablica.h"
 
 class INIFile {
-public:
+  public:
     // kLineRoom - bytes of a line taken at a time, terminator included, so
     // no key or value is longer than kLineRoom - 1
     static constexpr int kLineRoom = 1000;
@@ -61,7 +61,7 @@ public:
     // Numitem - number of entries
     int Numitem() const { return keys_.Numitem(); }
 
-private:
+  private:
     struct FileCloser {
         void operator()(FILE* f) const { std::fclose(f); }
     };

@@ -34,14 +34,11 @@ struct DataDir {
 };
 
 const DataDir kDataDirs[] = {
-    {"baza", "Blad podzas tworzenia katalogu baza/.\n",
-     VELNORA_CHOWN_FAILED " dla katalogu baza/\n"},
-    {"temp", "Blad podczas tworzenia katalogu temp/.\n",
-     VELNORA_CHOWN_FAILED " dla katalogu temp/\n"},
+    {"baza", "Blad podzas tworzenia katalogu baza/.\n", VELNORA_CHOWN_FAILED " dla katalogu baza/\n"},
+    {"temp", "Blad podczas tworzenia katalogu temp/.\n", VELNORA_CHOWN_FAILED " dla katalogu temp/\n"},
     {"zamowienia", "Blad podczas tworzenia katalogu zamowienia/.\n",
      VELNORA_CHOWN_FAILED " dla katalogu zamowienia/\n"},
-    {"update", "Blad podczas tworzenia katalogu update/.\n",
-     VELNORA_CHOWN_FAILED " dla katalogu update/\n"},
+    {"update", "Blad podczas tworzenia katalogu update/.\n", VELNORA_CHOWN_FAILED " dla katalogu update/\n"},
     {"update/baza", "Blad podczas tworzenia katalogu update/baza/.\n",
      VELNORA_CHOWN_FAILED " dla katalogu update/baza/\n"},
 };
@@ -80,8 +77,7 @@ const Placed kSettings[] = {
 };
 
 // The picture directories of H; the servers write into them.
-const char* const kPictureDirs[] = {"gifs", "gifs/reklama", "gifs/brdat", "gifs/firmdat",
-                                    "gifs/promocje"};
+const char* const kPictureDirs[] = {"gifs", "gifs/reklama", "gifs/brdat", "gifs/firmdat", "gifs/promocje"};
 
 // fail - prints a message; false
 bool fail(const char* message) {
@@ -146,8 +142,8 @@ bool makeTree(Path& root, const Owner& owner) {
 }
 
 // writeSettings - the net and upload records from "install.ini"
-bool writeSettings(const INIFile& ini, BININI& net, BININI& up, const char* cgiDir,
-                   const char* htmlDir, Path& pages, char* url, char* indexs) {
+bool writeSettings(const INIFile& ini, BININI& net, BININI& up, const char* cgiDir, const char* htmlDir,
+                   Path& pages, char* url, char* indexs) {
     std::fputs("Konfiguracja Velnora...\n", stdout);
     char alarm[128], ip[64], mail[128], rootMail[128], maxt[kRoom];
     if (!needValue(ini, "AlarmVN", alarm, sizeof alarm)) return false;

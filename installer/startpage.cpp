@@ -35,7 +35,8 @@ const char kHead[] =
     "<hr>\n"
     "<font color=\"#603000\" size=4>\n"
     "<blink>Atrakcyjne ceny!!!</blink><br>\n"
-    "Du\xbf" "e rabaty!!!<br>\n"
+    "Du\xbf"
+    "e rabaty!!!<br>\n"
     "Dodatkowe rabaty dla klient\xf3w klubowych!!!<br>\n"
     "Uproszczona procedura zakupu dla klient\xf3w klubowych!!!</font><br><br>\n"
     "<CENTER>\n";
@@ -56,7 +57,8 @@ const char kSearchAndEnd[] =
     "<input type=radio name=\"fstype\" value=\"1\">\n"
     "-tylko po nazwie towaru\n"
     "<input type=radio name=\"fstype\" value=\"2\">\n"
-    "- w ca\xb3" "ej bazie\n"
+    "- w ca\xb3"
+    "ej bazie\n"
     "</font>\n"
     "</form>\n"
     "<br><hr>\n"
@@ -75,18 +77,24 @@ bool writeStartPage(FILE* out, const char* url, const char* dir) {
     std::fprintf(out, "<A HREF=\"%scgi-bin/%svesk.exe?0\">\n", url, dir);
     std::fputs("<IMG SRC=\"wej.gif\" WIDTH=159 HEIGHT=38 BORDER=0 ALT=\"Wejscie\"></A>\n", out);
     std::fprintf(out, "<A HREF=\"%scgi-bin/%svesk.exe?a\">\n", url, dir);
-    std::fputs("<IMG SRC=\"klub.gif\" WIDTH=159 HEIGHT=38 BORDER=0 "
-               "ALT=\"Wejscie dla klienta klubowego\"></A>\n", out);
+    std::fputs(
+        "<IMG SRC=\"klub.gif\" WIDTH=159 HEIGHT=38 BORDER=0 "
+        "ALT=\"Wejscie dla klienta klubowego\"></A>\n",
+        out);
     std::fprintf(out, "<A HREF=\"%scgi-bin/%svesk.exe?l\">\n", url, dir);
-    std::fputs("<IMG SRC=\"zapis.gif\" WIDTH=159 HEIGHT=38 BORDER=0 "
-               "ALT=\"Zapis do klubu\"></A></CENTER>\n", out);
-    std::fputs("<HR>\n"
-               "<h2>\n"
-               "<font color=\"#000060\" size=4>\n"
-               "Wyszukiwanie towaru:\n"
-               "</font></h2>\n"
-               "<IMG SRC=\"new.gif\" WIDTH=30 HEIGHT=20 BORDER=0 ALIGN=\"right\" "
-               "ALT=\"Nowosc\">\n", out);
+    std::fputs(
+        "<IMG SRC=\"zapis.gif\" WIDTH=159 HEIGHT=38 BORDER=0 "
+        "ALT=\"Zapis do klubu\"></A></CENTER>\n",
+        out);
+    std::fputs(
+        "<HR>\n"
+        "<h2>\n"
+        "<font color=\"#000060\" size=4>\n"
+        "Wyszukiwanie towaru:\n"
+        "</font></h2>\n"
+        "<IMG SRC=\"new.gif\" WIDTH=30 HEIGHT=20 BORDER=0 ALIGN=\"right\" "
+        "ALT=\"Nowosc\">\n",
+        out);
     std::fprintf(out, "<form action=\"/cgi-bin/%svesk.exe?s\" METHOD=\"POST\">\n", dir);
     std::fputs(kSearchAndEnd, out);
     return std::ferror(out) == 0;

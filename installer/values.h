@@ -34,22 +34,17 @@ struct ValueKey {
 };
 
 // Widths of the settings fields, less their terminator.
-inline constexpr size_t kNetText = 127;    // PATH, URL, MAILSERVER, PMAILTO; upload MAILTO, MAILSERVER
-inline constexpr size_t kShortText = 63;   // SKLEPINDEX, SERVER_IP_ADDR
-inline constexpr size_t kHtmlPath = 255;   // upload HTML_PATH
+inline constexpr size_t kNetText = 127;   // PATH, URL, MAILSERVER, PMAILTO; upload MAILTO, MAILSERVER
+inline constexpr size_t kShortText = 63;  // SKLEPINDEX, SERVER_IP_ADDR
+inline constexpr size_t kHtmlPath = 255;  // upload HTML_PATH
 
 // The keys in the order the installer asks for them.
 inline constexpr ValueKey kKeys[] = {
-    {"CgiBinPath", kRoom, kRoom - 1},
-    {"VNDir", kRoom, kNetText - (sizeof kCgiPrefix - 1)},
-    {"HtdocsPath", kRoom, kRoom - 1},
-    {"HTMLDir", kRoom, kRoom - 1},
-    {"AlarmVN", 128, kNetText},
-    {"UrlVN", kRoom, kNetText},
-    {"IPHost", 64, kShortText},
-    {"IndexHtml", 64, kShortText},
-    {"MailSerwer", 128, kNetText},
-    {"RootVN", 128, kNetText},
+    {"CgiBinPath", kRoom, kRoom - 1}, {"VNDir", kRoom, kNetText - (sizeof kCgiPrefix - 1)},
+    {"HtdocsPath", kRoom, kRoom - 1}, {"HTMLDir", kRoom, kRoom - 1},
+    {"AlarmVN", 128, kNetText},       {"UrlVN", kRoom, kNetText},
+    {"IPHost", 64, kShortText},       {"IndexHtml", 64, kShortText},
+    {"MailSerwer", 128, kNetText},    {"RootVN", 128, kNetText},
     {"MaxTow", kRoom, kRoom - 1},
 };
 

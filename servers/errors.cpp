@@ -11,22 +11,22 @@
 
 // threadup_error - optional -1 status, the fatal line, the raise
 void threadup_error(const char* /*title*/, const char* text) {
-  if (serverTexts().statusOnFatal && sockClient > 0) sendStatus(-1);
-  logLine(kFatalLine, text);
-  throw IOError_Exception(nullptr, nullptr);
+    if (serverTexts().statusOnFatal && sockClient > 0) sendStatus(-1);
+    logLine(kFatalLine, text);
+    throw IOError_Exception(nullptr, nullptr);
 }
 
 // updateError - the error line, the mail, then exit or raise
 void updateError(const char* msg) {
-  const ServerTexts& texts = serverTexts();
-  logLine(kErrorLine, msg);
-  try {
-    EMAIL mail(MAILTO, kMailSender, MAILSERVER, kMailSubject, nullptr);
-    mail << texts.mailLine1 << msg << texts.mailLine2;
-    mail.SendMail();
-  } catch (const EmailExcept&) {
-    // The log holds the message; a lost mail changes nothing that follows.
-  }
-  if (texts.exitAfterMail) std::exit(-1);
-  throw IOError_Exception(nullptr, nullptr);
+    const ServerTexts& texts = serverTexts();
+    logLine(kErrorLine, msg);
+    try {
+        EMAIL mail(MAILTO, kMailSender, MAILSERVER, kMailSubject, nullptr);
+        mail << texts.mailLine1 << msg << texts.mailLine2;
+        mail.SendMail();
+    } catch (const EmailExcept&) {
+        // The log holds the message; a lost mail changes nothing that follows.
+    }
+    if (texts.exitAfterMail) std::exit(-1);
+    throw IOError_Exception(nullptr, nullptr);
 }

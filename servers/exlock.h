@@ -34,7 +34,7 @@ inline constexpr char kExchangeLockFile[] = "wymiana.lck";
 inline constexpr char kBusyLine[] = "Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n";
 
 class ExchangeLock {
-public:
+  public:
     ExchangeLock() = default;
     ExchangeLock(const ExchangeLock&) = delete;
     ExchangeLock& operator=(const ExchangeLock&) = delete;
@@ -46,7 +46,7 @@ public:
     // held - this object holds the lock
     bool held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

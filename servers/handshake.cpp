@@ -16,30 +16,29 @@ constexpr int kMismatchPauseMillis = 2000;
 
 // handshake - version, "passwd", password
 void handshake() {
-  const ServerTexts& texts = serverTexts();
+    const ServerTexts& texts = serverTexts();
 
-  ChFileBody version;
-  if (recvBounded(version, kHandshakeLimit) != 0) threadup_error(kNetTitle, kVersionRecvText);
-  const std::string managerVersion = payloadText(version);
-  logLine(kServerVersionLine, kProtocolVersion);
-  logLine(kManagerVersionLine, managerVersion.c_str());
-  if (managerVersion != kProtocolVersion) {
-    sendStatus(-1);
-    CurrentClock().SleepMillis(kMismatchPauseMillis);
-    threadup_error(kNetTitle, kVersionMismatchText);
-  }
-  sendStatus(0);
+    ChFileBody version;
+    if (recvBounded(version, kHandshakeLimit) != 0) threadup_error(kNetTitle, kVersionRecvText);
+    const std::string managerVersion = payloadText(version);
+    logLine(kServerVersionLine, kProtocolVersion);
+    logLine(kManagerVersionLine, managerVersion.c_str());
+    if (managerVersion != kProtocolVersion) {
+        sendStatus(-1);
+        CurrentClock().SleepMillis(kMismatchPauseMillis);
+        threadup_error(kNetTitle, kVersionMismatchText);
+    }
+    sendStatus(0);
 
-  ensurePasswordFile(texts.newPasswdSize);
-  ChFileBody password;
-  if (recvBounded(password, kHandshakeLimit) != 0)
-    threadup_error(kNetTitle, texts.passwordReceiveText);
-  PasswordCheck check = checkPassword(payloadText(password));
-  if (texts.traceLines) logLine(kPasswordLine);
-  if (check != PasswordCheck::PasswordRight) {
-    sendStatus(-1);
-    updateError(check == PasswordCheck::PasswordUnreadable ? kPasswdUnreadableText
-                                                           : texts.wrongPasswordText);
-  }
-  sendStatus(0);
+    ensurePasswordFile(texts.newPasswdSize);
+    ChFileBody password;
+    if (recvBounded(password, kHandshakeLimit) != 0) threadup_error(kNetTitle, texts.passwordReceiveText);
+    PasswordCheck check = checkPassword(payloadText(password));
+    if (texts.traceLines) logLine(kPasswordLine);
+    if (check != PasswordCheck::PasswordRight) {
+        sendStatus(-1);
+        updateError(check == PasswordCheck::PasswordUnreadable ? kPasswdUnreadableText
+                                                               : texts.wrongPasswordText);
+    }
+    sendStatus(0);
 }

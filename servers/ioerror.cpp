@@ -5,8 +5,8 @@
 
 // IOError_Exception - both texts cut to their fields
 IOError_Exception::IOError_Exception(const char* title, const char* detail) {
-  safestrncpy(title_, title, sizeof title_);
-  safestrncpy(detail_, detail, sizeof detail_);
+    safestrncpy(title_, title, sizeof title_);
+    safestrncpy(detail_, detail, sizeof detail_);
 }
 
 // IOError_Exception - a copy cut the same way

@@ -16,39 +16,39 @@ using StatusChunk = TChunkSingle<in_status, ChTypeStatus>;
 
 // sendStatus - GenStatus(value) as a type-11 chunk
 void sendStatus(int value) {
-  StatusChunk status(GenStatus(value));
-  status.send(static_cast<unsigned>(sockClient), 0);
+    StatusChunk status(GenStatus(value));
+    status.send(static_cast<unsigned>(sockClient), 0);
 }
 
 // recvStatus - a type-11 chunk of exactly one word
 int recvStatus(int& value) {
-  StatusChunk status;
-  if (status.recv(static_cast<unsigned>(sockClient), AllowedTypes(ChTypeStatus),
-                  static_cast<int>(sizeof(in_status)), 0) != 0)
-    return -1;
-  if (status.Size() != static_cast<int>(sizeof(in_status))) return -1;
-  value = static_cast<in_status>(status).status;
-  return 0;
+    StatusChunk status;
+    if (status.recv(static_cast<unsigned>(sockClient), AllowedTypes(ChTypeStatus),
+                    static_cast<int>(sizeof(in_status)), 0) != 0)
+        return -1;
+    if (status.Size() != static_cast<int>(sizeof(in_status))) return -1;
+    value = static_cast<in_status>(status).status;
+    return 0;
 }
 
 // recvBounded - the typed receive with the set that accepts every type
 int recvBounded(Chunk& chunk, int max) {
-  AllowedTypes any(ChTypeEmpty);
-  any.ClearFrom(0);  // the empty set accepts every type
-  return chunk.recv(static_cast<unsigned>(sockClient), any, max, 0);
+    AllowedTypes any(ChTypeEmpty);
+    any.ClearFrom(0);  // the empty set accepts every type
+    return chunk.recv(static_cast<unsigned>(sockClient), any, max, 0);
 }
 
 // payloadText - up to the first zero byte, never past the payload
 std::string payloadText(const Chunk& chunk) {
-  const char* p = chunk;
-  return std::string(p, strnlen(p, static_cast<size_t>(chunk.Size())));
+    const char* p = chunk;
+    return std::string(p, strnlen(p, static_cast<size_t>(chunk.Size())));
 }
 
 // setIdleLimit - receive and send time-outs on the socket
 int setIdleLimit(int sock, int seconds) {
-  timeval limit{};
-  limit.tv_sec = seconds;
-  if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return -1;
-  if (setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return -1;
-  return 0;
+    timeval limit{};
+    limit.tv_sec = seconds;
+    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return -1;
+    if (setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return -1;
+    return 0;
 }

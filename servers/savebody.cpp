@@ -5,9 +5,8 @@
 
 // saveBody - type check, atomic replacement, empty body counted as failed
 int saveBody(const Chunk& body, const char* path) {
-  if (body.GetType() != ChTypeFileBody) return -1;
-  int r = replaceFile(path, static_cast<const char*>(body), static_cast<size_t>(body.Size()),
-                      kKeepMode);
-  if (r != 0) return r;
-  return body.Size() == 0 ? -3 : 0;
+    if (body.GetType() != ChTypeFileBody) return -1;
+    int r = replaceFile(path, static_cast<const char*>(body), static_cast<size_t>(body.Size()), kKeepMode);
+    if (r != 0) return r;
+    return body.Size() == 0 ? -3 : 0;
 }

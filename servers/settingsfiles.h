@@ -14,12 +14,12 @@
 #pragma once
 
 struct SettingsFile {
-  const char* path;
-  bool pagePart;          // converted Windows-1250 <-> ISO-8859-2
-  const char* savedLine;  // settings in: the file was saved
-  const char* failedLine; // settings in: the file could not be saved
-  const char* recvText;   // settings in: the file did not arrive
-  const char* refusal;    // settings out: the manager did not confirm it
+    const char* path;
+    bool pagePart;           // converted Windows-1250 <-> ISO-8859-2
+    const char* savedLine;   // settings in: the file was saved
+    const char* failedLine;  // settings in: the file could not be saved
+    const char* recvText;    // settings in: the file did not arrive
+    const char* refusal;     // settings out: the manager did not confirm it
 };
 
 inline constexpr int kSettingsFileCount = 6;

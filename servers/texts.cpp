@@ -4,8 +4,11 @@
 namespace {
 
 // The "password did not arrive" text, without and with a line end.
-#define VELNORA_PASSWORD_RECV \
-  "Blad podczas odbierania hasla.\nPrawdopodobnie nast\xB9" "pis\xB3" "o roz\xB3\xB9" "czenie. (2)"
+#define VELNORA_PASSWORD_RECV                                 \
+    "Blad podczas odbierania hasla.\nPrawdopodobnie nast\xB9" \
+    "pis\xB3"                                                 \
+    "o roz\xB3\xB9"                                           \
+    "czenie. (2)"
 constexpr char kPasswordRecvPassword[] = VELNORA_PASSWORD_RECV;
 constexpr char kPasswordRecvPasswordLine[] = VELNORA_PASSWORD_RECV "\n";
 #undef VELNORA_PASSWORD_RECV

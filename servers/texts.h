@@ -16,17 +16,17 @@ inline constexpr char kProtocolVersion[] = "2.8.1";
 
 // ServerTexts - the values that differ between the six servers
 struct ServerTexts {
-  const char* title;                // "%s": the protocol version
-  const char* hostLine;             // "%s": the manager's address, dotted
-  const char* forkLine;             // logged when the fork fails
-  bool statusOnFatal;               // threadup_error sends a -1 status first
-  const char* mailLine1;            // error mail: before the message
-  const char* mailLine2;            // error mail: after the message
-  bool exitAfterMail;               // updateError ends the process with -1
-  int newPasswdSize;                // bytes of a new, empty "passwd"
-  const char* passwordReceiveText;  // the password did not arrive
-  const char* wrongPasswordText;    // the password was wrong
-  bool traceLines;                  // makeServer's trace and the password line
+    const char* title;                // "%s": the protocol version
+    const char* hostLine;             // "%s": the manager's address, dotted
+    const char* forkLine;             // logged when the fork fails
+    bool statusOnFatal;               // threadup_error sends a -1 status first
+    const char* mailLine1;            // error mail: before the message
+    const char* mailLine2;            // error mail: after the message
+    bool exitAfterMail;               // updateError ends the process with -1
+    int newPasswdSize;                // bytes of a new, empty "passwd"
+    const char* passwordReceiveText;  // the password did not arrive
+    const char* wrongPasswordText;    // the password was wrong
+    bool traceLines;                  // makeServer's trace and the password line
 };
 
 extern const ServerTexts kVeskresetTexts;
@@ -57,19 +57,25 @@ inline constexpr char kPasswordLine[] = "His pass *** should be ***\n";
 
 // Titles of the two failure paths (never shown; the text is what is logged).
 inline constexpr char kNetTitle[] = "BLAD INTERNETOWY";
-inline constexpr char kNetTitleAccented[] = "B\xA3\xA5" "D INTERNETOWY";
+inline constexpr char kNetTitleAccented[] =
+    "B\xA3\xA5"
+    "D INTERNETOWY";
 
 // The "data did not arrive, the connection is probably broken" text; the
 // exchanges that name their step append " (n)" to it.
-#define VELNORA_RECV_BROKEN \
-  "Blad podczas odbierania danych.\nPrawdopodobnie nast\xB9" "pis\xB3" "o roz\xB3\xB9" "czenie."
+#define VELNORA_RECV_BROKEN                                    \
+    "Blad podczas odbierania danych.\nPrawdopodobnie nast\xB9" \
+    "pis\xB3"                                                  \
+    "o roz\xB3\xB9"                                            \
+    "czenie."
 inline constexpr char kRecvBrokenText[] = VELNORA_RECV_BROKEN;
 
 // Fatal texts of the listener and the handshake.
 inline constexpr char kNoSocketText[] = "Nie mozna stworzyc socketu\n";
 inline constexpr char kNoAcceptText[] = "Nie mozna stworzyc lacza serwer-klient\n";
 inline constexpr char kVersionRecvText[] =
-    "Blad podczas odbierania danych.\nPrawdopodobnie zerwane po\xB3\xB9" "czenie. (0)\n";
+    "Blad podczas odbierania danych.\nPrawdopodobnie zerwane po\xB3\xB9"
+    "czenie. (0)\n";
 inline constexpr char kVersionMismatchText[] = "Niezgodne wersje programow managera i serwera.\n";
 // "passwd" exists but cannot be read: the login is refused and mailed.
 inline constexpr char kPasswdUnreadableText[] = "Nie mozna odczytac pliku hasla passwd\n";

@@ -40,7 +40,7 @@
 // TransItem - one edit of a table of header H and record I
 template <class H, class I>
 class TransItem : public Chunk {
-public:
+  public:
     // TransItem - an empty item (size 0, type 0)
     TransItem() : Chunk(0, ChTypeEmpty) {}
 };
@@ -48,7 +48,7 @@ public:
 // TABLICATRUPDATE - the edit list of a table of header H, record I and id N
 template <class H, class I, int N>
 class TABLICATRUPDATE : public TTablica1D<TransItem<H, I>> {
-public:
+  public:
     // kEditItemMax - the largest payload an item may carry
     static constexpr int kEditItemMax = static_cast<int>(std::max(sizeof(H), sizeof(I)));
 

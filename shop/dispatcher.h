@@ -17,7 +17,7 @@
 #include <span>
 
 // PageHandler - one command's page; command is the whole (cut) command word
-using PageHandler = void (*)(char *command);
+using PageHandler = void (*)(char* command);
 
 // ShopCommand - a command letter and its page
 struct ShopCommand {
@@ -29,7 +29,7 @@ struct ShopCommand {
 std::span<const ShopCommand> shopCommands();
 
 // dispatchCommand - cgiMain over a given command table
-int dispatchCommand(int argc, const char *command, std::span<const ShopCommand> table);
+int dispatchCommand(int argc, const char* command, std::span<const ShopCommand> table);
 
 // ioErrorPage - the page that ends a request whose handler failed
 void ioErrorPage();

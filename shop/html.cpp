@@ -21,19 +21,19 @@ namespace {
 constexpr int kMaxBannerSlots = 26;
 
 // out - one literal to the page
-void out(const char *text) { std::fputs(text, cgiOut); }
+void out(const char* text) { std::fputs(text, cgiOut); }
 
 // pagePart - a page part read whole as a file body, then a line feed
-void pagePart(const char *name) {
+void pagePart(const char* name) {
     ChFileBody body(name);
     if (body.GetType() == ChTypeFileBody && body.Size() > 0)
-        std::fwrite(static_cast<char *>(body), 1, static_cast<size_t>(body.Size()), cgiOut);
+        std::fwrite(static_cast<char*>(body), 1, static_cast<size_t>(body.Size()), cgiOut);
     out("\n");
 }
 
 }  // namespace
 
-void messageOpen(const char *title, const char *msg, const char *icon, const char *align) {
+void messageOpen(const char* title, const char* msg, const char* icon, const char* align) {
     mainTableBegin();
     out("<center>\n");
     ramkaBegin(title, 0);
@@ -74,17 +74,15 @@ void letterButton(char letter, int client) {
 }
 
 // yesNoButtons - the two "fbutton" buttons of a question page
-void yesNoButtons(const char *action, int client) {
+void yesNoButtons(const char* action, int client) {
     std::fprintf(cgiOut, "<form method=post action=%s?%s>\n", PATH.c_str(), action);
-    std::fprintf(cgiOut, "<center><input type=\"submit\" name=fbutton value=\"%s\">\n",
-                 texts.yes);
-    std::fprintf(cgiOut, "<input type=\"submit\" name=fbutton value=\"%s\"></center>\n",
-                 texts.no);
+    std::fprintf(cgiOut, "<center><input type=\"submit\" name=fbutton value=\"%s\">\n", texts.yes);
+    std::fprintf(cgiOut, "<input type=\"submit\" name=fbutton value=\"%s\"></center>\n", texts.no);
     clientField(ClientSpelling::Lower, client);
 }
 
 // messageClose - rotation fields, end of the form, box and main table
-void messageClose(wirtualnaReklama *wr) {
+void messageClose(wirtualnaReklama* wr) {
     formWR(wr);
     out("</form>\n");
     ramkaEnd();
@@ -100,7 +98,7 @@ wirtualnaReklama postedRotation(int bannerClient) {
 }
 
 // pageStart - head, banners and the plain tab bar of a whole message page
-void pageStart(wirtualnaReklama *wr) {
+void pageStart(wirtualnaReklama* wr) {
     logoHtml(wr);
     buttonHtml(3, "brak", 0, nullptr);
 }
@@ -108,7 +106,7 @@ void pageStart(wirtualnaReklama *wr) {
 // messagePage - a whole message page whose OK button `button` writes for the
 // posted client
 template <class Button>
-void messagePage(const char *msg, bool dropClient, const char *icon, Button button) {
+void messagePage(const char* msg, bool dropClient, const char* icon, Button button) {
     int client = postedClient();
     wirtualnaReklama wr = postedRotation(dropClient ? 0 : client);
     pageStart(&wr);
@@ -118,7 +116,7 @@ void messagePage(const char *msg, bool dropClient, const char *icon, Button butt
 }
 
 // question - the question page for a command written as text
-void question(const char *msg, const char *action, const char *icon) {
+void question(const char* msg, const char* action, const char* icon) {
     int client = postedClient();
     wirtualnaReklama wr = postedRotation(0);
     pageStart(&wr);
@@ -129,12 +127,12 @@ void question(const char *msg, const char *action, const char *icon) {
 
 // tabCell - one tab: the current one as a plain picture, the other as the
 // picture button of the form that posts query
-void tabCell(bool current, const char *query, const char *nowPicture, const char *nowAlt,
-             const char *linkPicture, const char *linkAlt) {
+void tabCell(bool current, const char* query, const char* nowPicture, const char* nowAlt,
+             const char* linkPicture, const char* linkAlt) {
     if (current) {
         std::fprintf(cgiOut, "<td bgcolor =\"%s\">\n", CBACKT.c_str());
-        std::fprintf(cgiOut, "<img src=\"%s%s\" width=\"83\" height=\"21\" border=0 alt=[%s]>\n",
-                     URL.c_str(), nowPicture, nowAlt);
+        std::fprintf(cgiOut, "<img src=\"%s%s\" width=\"83\" height=\"21\" border=0 alt=[%s]>\n", URL.c_str(),
+                     nowPicture, nowAlt);
     } else {
         out("<td>\n");
         std::fprintf(cgiOut, "<form method=post action=%s?%s>", PATH.c_str(), query);
@@ -163,7 +161,7 @@ void helpOpen() {
     out("</script>\n");
 }
 
-void helpButton(const char *page) {
+void helpButton(const char* page) {
     if (FLAG_HTML & kHtmlNoHelp) return;
     std::fprintf(cgiOut,
                  "<input type=\"button\" name=\"helpbutton\" value=\"%s\" "
@@ -171,7 +169,7 @@ void helpButton(const char *page) {
                  texts.help, URL.c_str(), page);
 }
 
-void logoHtml(wirtualnaReklama *wr) {
+void logoHtml(wirtualnaReklama* wr) {
     out("<html>\n");
     out("<head>\n");
     out("<meta http-equiv=\"Content-Type\"\n");
@@ -195,11 +193,10 @@ void endHtml() {
     out("</body></html>\n");
 }
 
-void buttonHtml(int type, const char *query, int client, wirtualnaReklama *wr) {
+void buttonHtml(int type, const char* query, int client, wirtualnaReklama* wr) {
     if (FLAG_HTML & kHtmlCatalogue) return;
     out("<table  cellspacing=0 cellpadding=0 border=0><tr>\n");
-    tabCell(type != 2, query, texts.goodsTabNow, texts.goodsTabNowAlt, texts.goodsTabLink,
-            texts.goodsTab);
+    tabCell(type != 2, query, texts.goodsTabNow, texts.goodsTabNowAlt, texts.goodsTabLink, texts.goodsTab);
     tabCell(type != 1, query, texts.listTabNow, texts.listTab, texts.listTabLink, texts.listTab);
     out("<td>\n");
     std::fprintf(cgiOut,
@@ -228,7 +225,7 @@ void mainTableBegin(bool valignTop) {
 
 void mainTableEnd() { out("</td></tr></table>\n"); }
 
-void ramkaBegin(const char *title, int width) {
+void ramkaBegin(const char* title, int width) {
     if (width == 0)
         out("<table border=\"1\" cellspacing=\"0\">\n");
     else
@@ -236,32 +233,32 @@ void ramkaBegin(const char *title, int width) {
     std::fprintf(cgiOut, "<tr bgcolor=\"%s\"><td>\n", CHEADERWIN.c_str());
     std::fprintf(cgiOut, "<img src=\"%slogo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n",
                  URL.c_str());
-    std::fprintf(cgiOut, "<b><font color = \"%s\" size=\"2\">%s</font></b></td>\n",
-                 CFONTHEADERWIN.c_str(), title);
+    std::fprintf(cgiOut, "<b><font color = \"%s\" size=\"2\">%s</font></b></td>\n", CFONTHEADERWIN.c_str(),
+                 title);
     std::fprintf(cgiOut, "<tr bgcolor=\"%s\">\n", CBACKWIN.c_str());
     std::fprintf(cgiOut, "<td><font color=\"%s\">\n", CFONTWIN.c_str());
 }
 
 void ramkaEnd() { out("</td></font></tr></table>\n"); }
 
-void komunikat(const char *msg, int code, bool dropClient, const char *icon) {
+void komunikat(const char* msg, int code, bool dropClient, const char* icon) {
     messagePage(msg, dropClient, icon, [code](int client) { messageButton(code, client); });
 }
 
-void komunikat(const char *msg, char letter, bool dropClient, const char *icon) {
+void komunikat(const char* msg, char letter, bool dropClient, const char* icon) {
     messagePage(msg, dropClient, icon, [letter](int client) { letterButton(letter, client); });
 }
 
-void komunikatYesNo(const char *msg, char letter, const char *icon) {
+void komunikatYesNo(const char* msg, char letter, const char* icon) {
     const char action[2] = {letter, '\0'};
     question(msg, action, icon);
 }
 
-void komunikatYesNo(const char *msg, int code, const char *icon) {
+void komunikatYesNo(const char* msg, int code, const char* icon) {
     question(msg, std::to_string(code).c_str(), icon);
 }
 
-void blad(const char *msg, int code, const char *icon) {
+void blad(const char* msg, int code, const char* icon) {
     int client = postedClient();
     wirtualnaReklama wr = postedRotation(client);
     messageOpen(texts.error, msg, icon, "middle");
@@ -270,7 +267,7 @@ void blad(const char *msg, int code, const char *icon) {
     endHtml();
 }
 
-void blad(const char *msg, char letter, const char *icon) {
+void blad(const char* msg, char letter, const char* icon) {
     int client = postedClient();
     wirtualnaReklama wr = postedRotation(client);
     pageStart(&wr);
@@ -283,7 +280,7 @@ void blad(const char *msg, char letter, const char *icon) {
     endHtml();
 }
 
-void multilang(char letter, int client, int group, wirtualnaReklama *wr) {
+void multilang(char letter, int client, int group, wirtualnaReklama* wr) {
     ramkaBegin(texts.language, 80);
     std::fprintf(cgiOut, "<form method=post action=%s?%c>\n", PATH1.c_str(), letter);
     out("<br>\n");
@@ -311,22 +308,32 @@ void about() {
     out("<center>\n");
     std::fprintf(cgiOut, "<b>%s %s</b><br>\n", texts.aboutProduct, texts.version);
     std::fprintf(cgiOut, "<form method=post action=%s?0>\n", PATH.c_str());
-    std::fprintf(cgiOut, "<center><input type=\"submit\" value=\"  %s  \"></center>\n",
-                 texts.welcome);
+    std::fprintf(cgiOut, "<center><input type=\"submit\" value=\"  %s  \"></center>\n", texts.welcome);
     out("</form>\n");
     ramkaEnd();
 }
 
-std::string htmlEscape(const char *text) {
+std::string htmlEscape(const char* text) {
     std::string s;
-    for (const char *p = text; p && *p; ++p) {
+    for (const char* p = text; p && *p; ++p) {
         switch (*p) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            case '\'': s += "&#39;"; break;
-            default: s += *p;
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            case '\'':
+                s += "&#39;";
+                break;
+            default:
+                s += *p;
         }
     }
     return s;

@@ -40,41 +40,41 @@
 // outHeader - the response header of every page
 void outHeader();
 // logoHtml - page head, optional page parts, banner row
-void logoHtml(wirtualnaReklama *wr);
+void logoHtml(wirtualnaReklama* wr);
 // endHtml - optional "down.htx" and the closing tags
 void endHtml();
 // buttonHtml - the goods / order-list tab bar
-void buttonHtml(int type, const char *query, int client, wirtualnaReklama *wr);
+void buttonHtml(int type, const char* query, int client, wirtualnaReklama* wr);
 // mainTableBegin - the page's main table and its cell (valign=top on request)
 void mainTableBegin(bool valignTop = false);
 // mainTableEnd - closes the main table
 void mainTableEnd();
 // ramkaBegin - opens a framed box with a title row
-void ramkaBegin(const char *title, int width);
+void ramkaBegin(const char* title, int width);
 // ramkaEnd - closes a framed box
 void ramkaEnd();
 // messageOpen - main table, a framed box with its icon and message
-void messageOpen(const char *title, const char *msg, const char *icon, const char *align);
+void messageOpen(const char* title, const char* msg, const char* icon, const char* align);
 // komunikat - whole message page whose OK button follows the message code
-void komunikat(const char *msg, int code, bool dropClient, const char *icon);
+void komunikat(const char* msg, int code, bool dropClient, const char* icon);
 // komunikat - whole message page whose OK button posts the command letter
-void komunikat(const char *msg, char letter, bool dropClient, const char *icon);
+void komunikat(const char* msg, char letter, bool dropClient, const char* icon);
 // komunikatYesNo - whole question page posting the letter with "fbutton"
-void komunikatYesNo(const char *msg, char letter, const char *icon);
+void komunikatYesNo(const char* msg, char letter, const char* icon);
 // komunikatYesNo - the same posting a numeric command
-void komunikatYesNo(const char *msg, int code, const char *icon);
+void komunikatYesNo(const char* msg, int code, const char* icon);
 // blad - error box inside a page already begun, then the page end
-void blad(const char *msg, int code, const char *icon);
+void blad(const char* msg, int code, const char* icon);
 // blad - whole error page; letter "i" returns to the start page
-void blad(const char *msg, char letter, const char *icon);
+void blad(const char* msg, char letter, const char* icon);
 // multilang - the box that switches to the other edition
-void multilang(char letter, int client, int group, wirtualnaReklama *wr);
+void multilang(char letter, int client, int group, wirtualnaReklama* wr);
 // helpOpen - the script that opens help pages in their own window
 void helpOpen();
 // helpButton - a help button for URL + page, unless help is switched off
-void helpButton(const char *page);
+void helpButton(const char* page);
 // about - the about page; its button starts a visit
 void about();
 
 // htmlEscape - visitor text made safe to write into a page
-std::string htmlEscape(const char *text);
+std::string htmlEscape(const char* text);

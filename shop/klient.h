@@ -26,7 +26,7 @@
 #pragma once
 
 class KLIENT {
- public:
-  int nrKlienta();
-  int zapisDoTemp(const char* name, int goods, int quantity, int payment, int transport);
+  public:
+    int nrKlienta();
+    int zapisDoTemp(const char* name, int goods, int quantity, int payment, int transport);
 };

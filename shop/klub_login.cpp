@@ -23,73 +23,73 @@
 
 // readPass - the login form, under a fresh banner rotation for no client.
 void readPass() {
-  wirtualnaReklama wr;
-  readFileWR(&wr);
-  wr.klient = 0;
-  klubStronaBegin(&wr, texts.clubLoginTitle);
-  std::fprintf(cgiOut, "<form method=post action=%s?j>\n", PATH.c_str());
-  poleNazwy();
-  etykietaHasla(texts.clubPassword);
-  std::fputs("<input type=password name=fhaslo maxlength=16>\n", cgiOut);
-  przyciskOK();
-  klubStronaEnd(&wr);
+    wirtualnaReklama wr;
+    readFileWR(&wr);
+    wr.klient = 0;
+    klubStronaBegin(&wr, texts.clubLoginTitle);
+    std::fprintf(cgiOut, "<form method=post action=%s?j>\n", PATH.c_str());
+    poleNazwy();
+    etykietaHasla(texts.clubPassword);
+    std::fputs("<input type=password name=fhaslo maxlength=16>\n", cgiOut);
+    przyciskOK();
+    klubStronaEnd(&wr);
 }
 
 // stworzKlientaKlubowego - a checked member's new client, then the member page.
 void stworzKlientaKlubowego() {
-  const int member = odczytHaslaKlub();
-  if (member < 0) return;
-  const int client = nowyKlient(member);
-  if (client == -1) {
-    blad(texts.ioError, 999, "msg_s.gif");
-    return;
-  }
-  klubKlienta(client);
+    const int member = odczytHaslaKlub();
+    if (member < 0) return;
+    const int client = nowyKlient(member);
+    if (client == -1) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
+    klubKlienta(client);
 }
 
 // odczytHaslaKlub - the member's record number, or the refusal and status -1.
 int odczytHaslaKlub() {
-  char login[kNazwaPole] = {0};
-  char haslo[kHasloPole] = {0};
-  cgiFormString("fnazwa", login, sizeof login);
-  cgiFormString("fhaslo", haslo, sizeof haslo);
-  if (login[0] != 0 && haslo[0] != 0) {
-    HAPPYKLDB members(FILE_HAPPYKL, "");
-    const happyklitem m = members.happykl(login);
-    if (czlonekKlubu(m) && hasloZgodne(m, haslo)) return m.numid;
-  }
-  // one answer for every refusal: it must not tell a login from a password
-  komunikat(texts.clubBadPassword, 999, true, "msg_n.gif");
-  setRequestStatus(-1);
-  return -1;
+    char login[kNazwaPole] = {0};
+    char haslo[kHasloPole] = {0};
+    cgiFormString("fnazwa", login, sizeof login);
+    cgiFormString("fhaslo", haslo, sizeof haslo);
+    if (login[0] != 0 && haslo[0] != 0) {
+        HAPPYKLDB members(FILE_HAPPYKL, "");
+        const happyklitem m = members.happykl(login);
+        if (czlonekKlubu(m) && hasloZgodne(m, haslo)) return m.numid;
+    }
+    // one answer for every refusal: it must not tell a login from a password
+    komunikat(texts.clubBadPassword, 999, true, "msg_n.gif");
+    setRequestStatus(-1);
+    return -1;
 }
 
 // klubKlienta - the member page: enter the shop or change the password.
 void klubKlienta(int client) {
-  wirtualnaReklama wr;
-  readFormWR(&wr);
-  wr.klient = client;
-  klubStronaBegin(&wr, texts.clubMemberTitle);
-  std::fprintf(cgiOut, "<form method=post action=%s?K>\n", PATH.c_str());
-  std::fprintf(cgiOut,
-               "<center>&nbsp; &nbsp; &nbsp;<input type=\"submit\" name=\"fbutton\" "
-               "value=\"%s\">&nbsp; &nbsp; &nbsp;\n",
-               texts.clubEnter);
-  std::fprintf(cgiOut,
-               "<input type=\"submit\" name=\"fbutton\" value=\"%s\">&nbsp; &nbsp; "
-               "&nbsp;</center>\n",
-               texts.clubChange);
-  clientField(ClientSpelling::LowerQuoted, client);
-  klubStronaEnd(&wr);
+    wirtualnaReklama wr;
+    readFormWR(&wr);
+    wr.klient = client;
+    klubStronaBegin(&wr, texts.clubMemberTitle);
+    std::fprintf(cgiOut, "<form method=post action=%s?K>\n", PATH.c_str());
+    std::fprintf(cgiOut,
+                 "<center>&nbsp; &nbsp; &nbsp;<input type=\"submit\" name=\"fbutton\" "
+                 "value=\"%s\">&nbsp; &nbsp; &nbsp;\n",
+                 texts.clubEnter);
+    std::fprintf(cgiOut,
+                 "<input type=\"submit\" name=\"fbutton\" value=\"%s\">&nbsp; &nbsp; "
+                 "&nbsp;</center>\n",
+                 texts.clubChange);
+    clientField(ClientSpelling::LowerQuoted, client);
+    klubStronaEnd(&wr);
 }
 
 // klubKlientaEvent - the member page's pressed button.
 void klubKlientaEvent() {
-  char pressed[256] = {0};
-  cgiFormString("fbutton", pressed, sizeof pressed);
-  const int client = postedClient();
-  if (std::strcmp(pressed, texts.clubEnter) == 0)
-    branze(true, client);
-  else if (std::strcmp(pressed, texts.clubChange) == 0)
-    changePass(client);
+    char pressed[256] = {0};
+    cgiFormString("fbutton", pressed, sizeof pressed);
+    const int client = postedClient();
+    if (std::strcmp(pressed, texts.clubEnter) == 0)
+        branze(true, client);
+    else if (std::strcmp(pressed, texts.clubChange) == 0)
+        changePass(client);
 }

@@ -26,112 +26,109 @@ constexpr int kPole = 256;
 
 // The required fields, in the order they are checked, and their names.
 enum Pole { Nazwisko, Ulica, Nr, Miasto, Kod, Telefon, Wymagane };
-const char* const kWymagane[Wymagane] = {"fnazwisko", "fulica", "fnr",
-                                         "fmiasto",   "fkod",   "ftelefon"};
+const char* const kWymagane[Wymagane] = {"fnazwisko", "fulica", "fnr", "fmiasto", "fkod", "ftelefon"};
 
 // startStrony - fresh banners for no client, the head and the plain tab bar
 void startStrony(wirtualnaReklama* wr) {
-  readFileWR(wr);
-  wr->klient = 0;
-  logoHtml(wr);
-  buttonHtml(3, "brak", 0, nullptr);
-  mainTableBegin();
-  std::fprintf(cgiOut, "<font color=\"%s\">\n", CFONTT.c_str());
+    readFileWR(wr);
+    wr->klient = 0;
+    logoHtml(wr);
+    buttonHtml(3, "brak", 0, nullptr);
+    mainTableBegin();
+    std::fprintf(cgiOut, "<font color=\"%s\">\n", CFONTT.c_str());
 }
 
 // zapis - one application of a person or a firm.
 void zapis(bool firm) {
-  ZAMOWIENIE application("", true, KMAILTO.c_str(), MAILSERVER.c_str(), texts.clubSubject,
-                         FMAILTO.c_str());
-  char pola[Wymagane][kPole] = {};
-  for (int i = 0; i < Wymagane; ++i) {
-    cgiFormString(kWymagane[i], pola[i], kPole);
-    if (pola[i][0] == 0) {
-      komunikat(texts.clubNotFilled, 997, false, "msg_s.gif");
-      return;
+    ZAMOWIENIE application("", true, KMAILTO.c_str(), MAILSERVER.c_str(), texts.clubSubject, FMAILTO.c_str());
+    char pola[Wymagane][kPole] = {};
+    for (int i = 0; i < Wymagane; ++i) {
+        cgiFormString(kWymagane[i], pola[i], kPole);
+        if (pola[i][0] == 0) {
+            komunikat(texts.clubNotFilled, 997, false, "msg_s.gif");
+            return;
+        }
     }
-  }
-  char email[kPole] = {0};
-  cgiFormString("femail", email, sizeof email);
-  int nip[4] = {0, 0, 0, 0};
-  if (firm) {
-    for (int i = 0; i < 4; ++i) {
-      cgiFormInteger(("fnip" + std::to_string(i)).c_str(), &nip[i], 0);
-      if (nip[i] < 0) {
-        komunikat(texts.clubBadNip, 997, false, "msg_s.gif");
-        return;
-      }
+    char email[kPole] = {0};
+    cgiFormString("femail", email, sizeof email);
+    int nip[4] = {0, 0, 0, 0};
+    if (firm) {
+        for (int i = 0; i < 4; ++i) {
+            cgiFormInteger(("fnip" + std::to_string(i)).c_str(), &nip[i], 0);
+            if (nip[i] < 0) {
+                komunikat(texts.clubBadNip, 997, false, "msg_s.gif");
+                return;
+            }
+        }
     }
-  }
-  application << (firm ? texts.clubMailFirm : texts.clubMailPerson) << "\n";
-  application.writeDate();
-  application << pola[Nazwisko] << "\n";
-  application << texts.clubMailStreet << " " << pola[Ulica] << " " << pola[Nr] << "\n";
-  application << pola[Kod] << " " << pola[Miasto] << "\n";
-  application << "\n" << texts.clubMailPhone << ": " << pola[Telefon] << "\n";
-  application << texts.clubMailEmail << ": " << email << "\n";
-  if (firm) {
-    application << texts.clubMailNip << ": ";
-    for (int part : nip) application << part;
-    application << "\n";
-  }
-  application.SendMail();
-  komunikat(texts.clubThanks, 999, true, "msg_i.gif");
+    application << (firm ? texts.clubMailFirm : texts.clubMailPerson) << "\n";
+    application.writeDate();
+    application << pola[Nazwisko] << "\n";
+    application << texts.clubMailStreet << " " << pola[Ulica] << " " << pola[Nr] << "\n";
+    application << pola[Kod] << " " << pola[Miasto] << "\n";
+    application << "\n" << texts.clubMailPhone << ": " << pola[Telefon] << "\n";
+    application << texts.clubMailEmail << ": " << email << "\n";
+    if (firm) {
+        application << texts.clubMailNip << ": ";
+        for (int part : nip) application << part;
+        application << "\n";
+    }
+    application.SendMail();
+    komunikat(texts.clubThanks, 999, true, "msg_i.gif");
 }
 
 }  // namespace
 
 // wyborZapisKlub - the two buttons choosing a firm's or a person's form.
 void wyborZapisKlub() {
-  wirtualnaReklama wr;
-  startStrony(&wr);
-  std::fprintf(cgiOut, "<H2>%s:</H2>\n", texts.clubTypeTitle);
-  std::fputs("</font>\n", cgiOut);
-  std::fprintf(cgiOut, "<FORM METHOD=POST ACTION=%s?k>", PATH.c_str());
-  std::fputs("<center>\n", cgiOut);
-  for (const char* label : {texts.clubTypeFirm, texts.clubTypePerson})
-    std::fprintf(cgiOut, "<INPUT TYPE=Submit VALUE=\"%s\" name=\"fbutton\"><br><br>\n", label);
-  helpButton("help/pomoc8.html");
-  std::fputs("</center>\n", cgiOut);
-  formWR(&wr);
-  std::fputs("</form>\n", cgiOut);
-  std::fputs("</td></tr></table>\n", cgiOut);
-  endHtml();
+    wirtualnaReklama wr;
+    startStrony(&wr);
+    std::fprintf(cgiOut, "<H2>%s:</H2>\n", texts.clubTypeTitle);
+    std::fputs("</font>\n", cgiOut);
+    std::fprintf(cgiOut, "<FORM METHOD=POST ACTION=%s?k>", PATH.c_str());
+    std::fputs("<center>\n", cgiOut);
+    for (const char* label : {texts.clubTypeFirm, texts.clubTypePerson})
+        std::fprintf(cgiOut, "<INPUT TYPE=Submit VALUE=\"%s\" name=\"fbutton\"><br><br>\n", label);
+    helpButton("help/pomoc8.html");
+    std::fputs("</center>\n", cgiOut);
+    formWR(&wr);
+    std::fputs("</form>\n", cgiOut);
+    std::fputs("</td></tr></table>\n", cgiOut);
+    endHtml();
 }
 
 // ankietaKtoraKlub - the person's button opens the person's form; anything
 // else, no button included, the firm's.
 void ankietaKtoraKlub() {
-  char pressed[kPole] = {0};
-  cgiFormString("fbutton", pressed, sizeof pressed);
-  ankietaZapisKlub(std::strcmp(pressed, texts.clubTypePerson) == 0 ? 0 : 1);
+    char pressed[kPole] = {0};
+    cgiFormString("fbutton", pressed, sizeof pressed);
+    ankietaZapisKlub(std::strcmp(pressed, texts.clubTypePerson) == 0 ? 0 : 1);
 }
 
 // ankietaZapisKlub - the sign-up form of a person (0) or a firm (1).
 void ankietaZapisKlub(int firm) {
-  wirtualnaReklama wr;
-  startStrony(&wr);
-  std::fprintf(cgiOut, "<h1>%s</h1>\n", texts.clubFormTitle);
-  std::fprintf(cgiOut,
-               firm ? "<form action=\"%s?e\" METHOD=\"POST\">\n"
-                    : "<form action=\"%s?z\" METHOD=\"POST\">\n",
-               PATH.c_str());
-  polaAnkiety(firm != 0);
-  if (firm)
-    polaNip();
-  else
-    std::fputs("<br><br>\n", cgiOut);
-  std::fprintf(cgiOut, "<input type=\"Submit\" Value=\"%s\">\n", texts.clubSend);
-  std::fprintf(cgiOut, "<input type=\"Reset\" Value=\"%s\">\n", texts.formReset);
-  std::fprintf(cgiOut,
-               "<input type=\"button\" value=\"%s\" onClick=\"parent.location.href='%s'\">\n",
-               texts.formCancel, URL.c_str());
-  helpButton("help/pomoc9.html");
-  formWR(&wr);
-  std::fputs("</form>\n", cgiOut);
-  std::fputs("</font>\n", cgiOut);
-  std::fputs("</td></tr></table>\n", cgiOut);
-  endHtml();
+    wirtualnaReklama wr;
+    startStrony(&wr);
+    std::fprintf(cgiOut, "<h1>%s</h1>\n", texts.clubFormTitle);
+    std::fprintf(
+        cgiOut,
+        firm ? "<form action=\"%s?e\" METHOD=\"POST\">\n" : "<form action=\"%s?z\" METHOD=\"POST\">\n",
+        PATH.c_str());
+    polaAnkiety(firm != 0);
+    if (firm)
+        polaNip();
+    else
+        std::fputs("<br><br>\n", cgiOut);
+    std::fprintf(cgiOut, "<input type=\"Submit\" Value=\"%s\">\n", texts.clubSend);
+    std::fprintf(cgiOut, "<input type=\"Reset\" Value=\"%s\">\n", texts.formReset);
+    std::fprintf(cgiOut, "<input type=\"button\" value=\"%s\" onClick=\"parent.location.href='%s'\">\n",
+                 texts.formCancel, URL.c_str());
+    helpButton("help/pomoc9.html");
+    formWR(&wr);
+    std::fputs("</form>\n", cgiOut);
+    std::fputs("</font>\n", cgiOut);
+    std::fputs("</td></tr></table>\n", cgiOut);
+    endHtml();
 }
 
 // odczytAnkietyKlubPoj - a person's application.

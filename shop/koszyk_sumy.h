@@ -32,29 +32,29 @@
 
 // LineValues - the amounts of one basket line.
 struct LineValues {
-  LICZBA unitPrice;
-  LICZBA net;
-  LICZBA vat;
-  LICZBA club;
-  LICZBA unitTransport;
+    LICZBA unitPrice;
+    LICZBA net;
+    LICZBA vat;
+    LICZBA club;
+    LICZBA unitTransport;
 };
 
 // lineValues - the amounts of a line of quantity pieces of goods g.
-LineValues lineValues(const towaritem& g, const towarhdr& h, int32_t quantity,
-                      int32_t transportKind, bool member);
+LineValues lineValues(const towaritem& g, const towarhdr& h, int32_t quantity, int32_t transportKind,
+                      bool member);
 
 // discountRate - the purchase-discount rate for an amount, in 1/10000.
 int32_t discountRate(const rabat_info& r, const LICZBA& base);
 
 // BasketTotals - the totals of an order.
 struct BasketTotals {
-  LICZBA net, vat, transport, club, discount;
-  // add - one line's amounts; its club discount only for a member
-  void add(const LineValues& v, int32_t quantity, bool member);
-  // finish - the purchase discount on NET - CLUB
-  void finish(const rabat_info& r);
-  // afterDiscount - NET - DISC - CLUB
-  LICZBA afterDiscount() const;
-  // total - NET - DISC - CLUB + VAT + TRANS
-  LICZBA total() const;
+    LICZBA net, vat, transport, club, discount;
+    // add - one line's amounts; its club discount only for a member
+    void add(const LineValues& v, int32_t quantity, bool member);
+    // finish - the purchase discount on NET - CLUB
+    void finish(const rabat_info& r);
+    // afterDiscount - NET - DISC - CLUB
+    LICZBA afterDiscount() const;
+    // total - NET - DISC - CLUB + VAT + TRANS
+    LICZBA total() const;
 };

@@ -24,20 +24,19 @@
 LICZBA::LICZBA() = default;
 
 LICZBA::LICZBA(long hundredths)
-    : whole_(static_cast<int32_t>(hundredths / 100)),
-      hundredths_(static_cast<int32_t>(hundredths % 100)) {}
+    : whole_(static_cast<int32_t>(hundredths / 100)), hundredths_(static_cast<int32_t>(hundredths % 100)) {}
 
 LICZBA::LICZBA(int whole, int hundredths) : whole_(whole), hundredths_(hundredths) {}
 
-LICZBA::LICZBA(const LICZBA &b) : whole_(b.whole_), hundredths_(b.hundredths_) {}
+LICZBA::LICZBA(const LICZBA& b) : whole_(b.whole_), hundredths_(b.hundredths_) {}
 
-LICZBA &LICZBA::operator=(const LICZBA &b) {
+LICZBA& LICZBA::operator=(const LICZBA& b) {
     whole_ = b.whole_;
     hundredths_ = b.hundredths_;
     return *this;
 }
 
-LICZBA &LICZBA::operator=(int n) {
+LICZBA& LICZBA::operator=(int n) {
     whole_ = n;
     hundredths_ = 0;
     return *this;
@@ -62,7 +61,7 @@ LICZBA fitted(int64_t t) {
 
 }  // namespace
 
-LICZBA LICZBA::operator+(const LICZBA &b) const {
+LICZBA LICZBA::operator+(const LICZBA& b) const {
     int64_t u = int64_t{hundredths_} + b.hundredths_;
     int64_t w = int64_t{whole_} + b.whole_;
     if (u >= 100) {
@@ -72,7 +71,7 @@ LICZBA LICZBA::operator+(const LICZBA &b) const {
     return fitted(total(w, u));
 }
 
-LICZBA operator-(const LICZBA &a, const LICZBA &b) {
+LICZBA operator-(const LICZBA& a, const LICZBA& b) {
     int64_t u = int64_t{a.hundredths_} - b.hundredths_;
     int64_t w = int64_t{a.whole_} - b.whole_;
     if (u < 0) {
@@ -82,7 +81,7 @@ LICZBA operator-(const LICZBA &a, const LICZBA &b) {
     return fitted(total(w, u));
 }
 
-LICZBA operator*(double x, const LICZBA &a) {
+LICZBA operator*(double x, const LICZBA& a) {
     double y = a.whole_ * x + (a.hundredths_ * x) / 100;
     if (std::isnan(y)) return LICZBA();
     // Beyond 2^31 whole units the result is held at the limit anyway; the
@@ -98,11 +97,9 @@ LICZBA operator*(double x, const LICZBA &a) {
     return fitted(total(whole, cents));
 }
 
-int LICZBA::cmpLiczba(int h) const {
-    return cmpLiczba(*this, LICZBA(static_cast<long>(h)));
-}
+int LICZBA::cmpLiczba(int h) const { return cmpLiczba(*this, LICZBA(static_cast<long>(h))); }
 
-int LICZBA::cmpLiczba(const LICZBA &a, const LICZBA &b) const {
+int LICZBA::cmpLiczba(const LICZBA& a, const LICZBA& b) const {
     if (a.whole_ != b.whole_) return a.whole_ < b.whole_ ? 1 : 2;
     return a.hundredths_ <= b.hundredths_ ? 1 : 2;
 }
@@ -116,7 +113,7 @@ int LICZBA::getInt() const {
 
 // spell - "12.05"; an amount the shop never makes (negative, or hundredths
 // outside 0..99) is spelt from its value, "-0.01", rather than field by field
-void LICZBA::spell(char *out, std::size_t size) const {
+void LICZBA::spell(char* out, std::size_t size) const {
     if (whole_ >= 0 && hundredths_ >= 0 && hundredths_ <= 99) {
         std::snprintf(out, size, hundredths_ >= 10 ? "%d.%d" : "%d.0%d", whole_, hundredths_);
         return;
@@ -126,12 +123,12 @@ void LICZBA::spell(char *out, std::size_t size) const {
     std::snprintf(out, size, "%s%" PRId64 ".%02" PRId64, t < 0 ? "-" : "", a / 100, a % 100);
 }
 
-const char *LICZBA::getValue() {
+const char* LICZBA::getValue() {
     spell(text_.data(), text_.size());
     return text_.data();
 }
 
-ZAMOWIENIE &operator<<(ZAMOWIENIE &z, const LICZBA &a) {
+ZAMOWIENIE& operator<<(ZAMOWIENIE& z, const LICZBA& a) {
     std::array<char, 65> text{};
     a.spell(text.data(), text.size());
     return z << text.data();

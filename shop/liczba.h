@@ -23,7 +23,7 @@
 class ZAMOWIENIE;
 
 class LICZBA {
-public:
+  public:
     // LICZBA - zero
     LICZBA();
     // LICZBA - from an amount in hundredths (1234 gives 12 and 34)
@@ -31,25 +31,25 @@ public:
     // LICZBA - from whole units and hundredths as given
     LICZBA(int whole, int hundredths);
     // LICZBA - a copy takes the numbers; its text buffer is its own
-    LICZBA(const LICZBA &b);
+    LICZBA(const LICZBA& b);
     ~LICZBA() = default;
 
     // operator= - copies whole units and hundredths only
-    LICZBA &operator=(const LICZBA &b);
+    LICZBA& operator=(const LICZBA& b);
     // operator= - n whole units and no hundredths
-    LICZBA &operator=(int n);
+    LICZBA& operator=(int n);
 
     // operator+ - sum with one carry at 100 hundredths
-    LICZBA operator+(const LICZBA &b) const;
+    LICZBA operator+(const LICZBA& b) const;
     // operator- - difference with one borrow below 0 hundredths
-    friend LICZBA operator-(const LICZBA &a, const LICZBA &b);
+    friend LICZBA operator-(const LICZBA& a, const LICZBA& b);
     // operator* - amount times a factor, rounded to hundredths (half down)
-    friend LICZBA operator*(double x, const LICZBA &a);
+    friend LICZBA operator*(double x, const LICZBA& a);
 
     // cmpLiczba - 1 when this amount is not greater than h hundredths, else 2
     int cmpLiczba(int h) const;
     // cmpLiczba - 1 when a is not greater than b, else 2; this object takes no part
-    int cmpLiczba(const LICZBA &a, const LICZBA &b) const;
+    int cmpLiczba(const LICZBA& a, const LICZBA& b) const;
 
     // getC - whole units
     int getC() const { return whole_; }
@@ -58,16 +58,16 @@ public:
     // getInt - the amount in hundredths, as the order records store it
     int getInt() const;
     // getValue - "12.05": whole units, a dot, the hundredths in two digits
-    const char *getValue();
+    const char* getValue();
 
     // spell - the text getValue() and the order mail print, into out
-    void spell(char *out, std::size_t size) const;
+    void spell(char* out, std::size_t size) const;
 
-private:
+  private:
     int32_t whole_ = 0;
     int32_t hundredths_ = 0;
     std::array<char, 65> text_{};
 };
 
 // operator<< - the amount as getValue() spells it, into an order's mail and log
-ZAMOWIENIE &operator<<(ZAMOWIENIE &z, const LICZBA &a);
+ZAMOWIENIE& operator<<(ZAMOWIENIE& z, const LICZBA& a);

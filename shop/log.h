@@ -30,32 +30,32 @@
 std::tm lokalnyCzas();
 
 class LOG {
- public:
-  // LogExcept - raised when the month's log cannot be opened.
-  class LogExcept {
-   public:
-    explicit LogExcept(const char* text) : text_(text) {}
-    virtual ~LogExcept() = default;
-    virtual const char* what() const { return text_; }
+  public:
+    // LogExcept - raised when the month's log cannot be opened.
+    class LogExcept {
+      public:
+        explicit LogExcept(const char* text) : text_(text) {}
+        virtual ~LogExcept() = default;
+        virtual const char* what() const { return text_; }
 
-   private:
-    const char* text_;  // not owned: a literal
-  };
+      private:
+        const char* text_;  // not owned: a literal
+    };
 
-  explicit LOG(const char* mode);
-  ~LOG();
-  LOG(const LOG&) = delete;
-  LOG& operator=(const LOG&) = delete;
+    explicit LOG(const char* mode);
+    ~LOG();
+    LOG(const LOG&) = delete;
+    LOG& operator=(const LOG&) = delete;
 
-  FILE* getHandler() { return handle_; }
-  static char* makename(char* buf);
+    FILE* getHandler() { return handle_; }
+    static char* makename(char* buf);
 
-  LOG& operator<<(long v);
-  LOG& operator<<(int v);
-  LOG& operator<<(char v);
-  LOG& operator<<(const char* v);
+    LOG& operator<<(long v);
+    LOG& operator<<(int v);
+    LOG& operator<<(char v);
+    LOG& operator<<(const char* v);
 
- private:
-  char name_[256];
-  FILE* handle_;
+  private:
+    char name_[256];
+    FILE* handle_;
 };

@@ -6,4 +6,4 @@
 #include "cgi/cgic.h"
 
 // main - one request
-int main(int argc, char **argv) { return cgiRun(argc, argv); }
+int main(int argc, char** argv) { return cgiRun(argc, argv); }

@@ -33,14 +33,13 @@ extern std::string PATH, PATH1, URL, SKLEPINDEX, MAILSERVER, PMAILTO, FMAILTO, K
 extern int MAXTOWKOSZ;
 
 // Shop-look record, in record order.
-extern int L_KOLUMN_BRANZ, WRILE, WRSZER, WRWYS, BRSZER, BRWYS, TOWSZER, TOWWYS, TOWNSZER,
-    TOWNWYS, MAXLENGTHINFO, KWANT, FLAG, FLAG_CENA, FLAG_HTML, HTABLE;
+extern int L_KOLUMN_BRANZ, WRILE, WRSZER, WRWYS, BRSZER, BRWYS, TOWSZER, TOWWYS, TOWNSZER, TOWNWYS,
+    MAXLENGTHINFO, KWANT, FLAG, FLAG_CENA, FLAG_HTML, HTABLE;
 extern std::string WALUTA;
 extern std::array<std::string, 7> NAMES, NAMES1;
-extern std::string CINFO, CBACKINFO, CNAME, CBACKNAME, CKOD, CBACKKOD, CHURT, CBACKHURT, CDETAL,
-    CBACKDETAL, CHURTBRUTTO, CBACKHURTBRUTTO, CDETALBRUTTO, CBACKDETALBRUTTO, CTABLE, CBACKT,
-    CFONTT, CHEADER, CFONTHEADER, CBRANZA, CBACKBRANZA, CHEADERWIN, CFONTHEADERWIN, CBACKWIN,
-    CFONTWIN;
+extern std::string CINFO, CBACKINFO, CNAME, CBACKNAME, CKOD, CBACKKOD, CHURT, CBACKHURT, CDETAL, CBACKDETAL,
+    CHURTBRUTTO, CBACKHURTBRUTTO, CDETALBRUTTO, CBACKDETALBRUTTO, CTABLE, CBACKT, CFONTT, CHEADER,
+    CFONTHEADER, CBRANZA, CBACKBRANZA, CHEADERWIN, CFONTHEADERWIN, CBACKWIN, CFONTWIN;
 
 // FLAG bits: the columns of goods lists and the goods card.
 inline constexpr int kFlagCode = 0x1;             // goods code, caption 0
@@ -57,21 +56,21 @@ inline constexpr int kFlagClubGross = 0x100;      // club mode: gross, wholesale
 inline bool clubMode() { return (FLAG & (kFlagClubNet | kFlagClubGross)) != 0; }
 
 // FLAG_HTML bits: options of the pages.
-inline constexpr int kHtmlUp = 0x1;              // "up.htx" after the body tag
-inline constexpr int kHtmlDown = 0x2;            // "down.htx" before the page end
-inline constexpr int kHtmlHead = 0x4;            // "head.htx" inside the page head
-inline constexpr int kHtmlMediaAutostart = 0x8;  // the card's media file starts by itself
-inline constexpr int kHtmlNoHelp = 0x10;         // no help buttons
-inline constexpr int kHtmlCatalogue = 0x20;      // catalogue only: no tab bar, no basket button
-inline constexpr int kHtmlMailShop = 0x40;       // the order mail to the shop is sent
-inline constexpr int kHtmlPrivateRecords = 0x80; // private orders are written as records too
-inline constexpr int kHtmlMailProducers = 0x100; // the order mails to the producers are sent
-inline constexpr int kHtmlMailCustomer = 0x200;  // the confirmation mail to the customer is sent
-inline constexpr int kHtmlLanguageBox = 0x400;   // language box on the catalogue pages
-inline constexpr int kHtmlPromotionsBox = 0x800; // promotions box on the same pages
-inline constexpr int kHtmlStock = 0x1000;        // stock on the card, lowered by orders
-inline constexpr int kHtmlStockWarning = 0x2000; // with kHtmlStock: warning after an addition
-inline constexpr int kHtmlStockShort = 0x4000;   // available / not available, no numbers
+inline constexpr int kHtmlUp = 0x1;               // "up.htx" after the body tag
+inline constexpr int kHtmlDown = 0x2;             // "down.htx" before the page end
+inline constexpr int kHtmlHead = 0x4;             // "head.htx" inside the page head
+inline constexpr int kHtmlMediaAutostart = 0x8;   // the card's media file starts by itself
+inline constexpr int kHtmlNoHelp = 0x10;          // no help buttons
+inline constexpr int kHtmlCatalogue = 0x20;       // catalogue only: no tab bar, no basket button
+inline constexpr int kHtmlMailShop = 0x40;        // the order mail to the shop is sent
+inline constexpr int kHtmlPrivateRecords = 0x80;  // private orders are written as records too
+inline constexpr int kHtmlMailProducers = 0x100;  // the order mails to the producers are sent
+inline constexpr int kHtmlMailCustomer = 0x200;   // the confirmation mail to the customer is sent
+inline constexpr int kHtmlLanguageBox = 0x400;    // language box on the catalogue pages
+inline constexpr int kHtmlPromotionsBox = 0x800;  // promotions box on the same pages
+inline constexpr int kHtmlStock = 0x1000;         // stock on the card, lowered by orders
+inline constexpr int kHtmlStockWarning = 0x2000;  // with kHtmlStock: warning after an addition
+inline constexpr int kHtmlStockShort = 0x4000;    // available / not available, no numbers
 
 // FLAG_CENA values: the unit price of basket lines, printouts and orders; any
 // other value is taken as retail.
@@ -86,4 +85,4 @@ struct ShopSettingsFiles {
 };
 
 // loadSettings - clears the globals, then fills them from the open files.
-void loadSettings(ShopSettingsFiles &files);
+void loadSettings(ShopSettingsFiles& files);

@@ -27,11 +27,11 @@
 
 // ClientSpelling - the spellings of the hidden client field
 enum class ClientSpelling {
-  Lower,        // <input type=hidden name=fklient value=N>
-  LowerQuoted,  // <input type=hidden name="fklient" value=N>
-  Upper,        // <INPUT TYPE=hidden NAME=fklient VALUE=N>
-  UpperQuoted,  // <INPUT TYPE=hidden NAME="fklient" VALUE=N>
-  Mixed,        // <input type=hidden NAME=fklient VALUE=N>
+    Lower,        // <input type=hidden name=fklient value=N>
+    LowerQuoted,  // <input type=hidden name="fklient" value=N>
+    Upper,        // <INPUT TYPE=hidden NAME=fklient VALUE=N>
+    UpperQuoted,  // <INPUT TYPE=hidden NAME="fklient" VALUE=N>
+    Mixed,        // <input type=hidden NAME=fklient VALUE=N>
 };
 
 // postedClient - the posted client number, 0 when the text names no client

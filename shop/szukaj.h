@@ -41,11 +41,11 @@
 
 // PolaSzukania - the search state as posted
 struct PolaSzukania {
-  char text[256];  // "fsearch", at most 255 bytes
-  char type[2];    // "fstype", one character
-  int last;        // "flasttow": where a forward search starts
-  int first;       // "ffirstptow": where a backward search starts
-  int prev;        // "fprev": the first hit of the second page, -1 unknown
+    char text[256];  // "fsearch", at most 255 bytes
+    char type[2];    // "fstype", one character
+    int last;        // "flasttow": where a forward search starts
+    int first;       // "ffirstptow": where a backward search starts
+    int prev;        // "fprev": the first hit of the second page, -1 unknown
 };
 
 void formSearchMain(bool newClient, int group);

@@ -15,181 +15,181 @@
 
 struct PageTexts {
     // --- page framework and message pages ---
-    const char *charset;        // declared in the head of every page
-    const char *product;        // product name, page titles
-    const char *version;        // version label, page titles and about page
-    const char *help;           // help button label
-    const char *goodsTabNow;    // goods tab picture, current
-    const char *goodsTabLink;   // goods tab picture, posting the form
-    const char *goodsTab;       // goods tab alternative text
-    const char *listTabNow;     // order-list tab picture, current
-    const char *listTabLink;    // order-list tab picture, posting the form
-    const char *listTab;        // order-list tab alternative text
-    const char *message;        // title of a message box
-    const char *error;          // title of an error box
-    const char *yes;            // question page buttons
-    const char *no;
-    const char *language;       // title of the language box
-    const char *languagePicture;// picture of the language button
-    const char *languageAlt;    // its alternative text
-    const char *aboutTitle;     // title of the about box
-    const char *aboutProduct;   // product name on the about page
-    const char *welcome;        // the about page's button
-    const char *ioError;        // the I/O error page's message
-    const char *goodsTabNowAlt;  // current goods tab's alternative text, in both editions
-    const char *ioErrorCharset;  // charset of the I/O error page, in both editions
+    const char* charset;       // declared in the head of every page
+    const char* product;       // product name, page titles
+    const char* version;       // version label, page titles and about page
+    const char* help;          // help button label
+    const char* goodsTabNow;   // goods tab picture, current
+    const char* goodsTabLink;  // goods tab picture, posting the form
+    const char* goodsTab;      // goods tab alternative text
+    const char* listTabNow;    // order-list tab picture, current
+    const char* listTabLink;   // order-list tab picture, posting the form
+    const char* listTab;       // order-list tab alternative text
+    const char* message;       // title of a message box
+    const char* error;         // title of an error box
+    const char* yes;           // question page buttons
+    const char* no;
+    const char* language;         // title of the language box
+    const char* languagePicture;  // picture of the language button
+    const char* languageAlt;      // its alternative text
+    const char* aboutTitle;       // title of the about box
+    const char* aboutProduct;     // product name on the about page
+    const char* welcome;          // the about page's button
+    const char* ioError;          // the I/O error page's message
+    const char* goodsTabNowAlt;   // current goods tab's alternative text, in both editions
+    const char* ioErrorCharset;   // charset of the I/O error page, in both editions
     // --- catalogue: group pages, goods lists, search, promotions ---
-    const char *groupInto;          // group page: enter the chosen group
-    const char *groupBack;          // one level up
-    const char *groupStart;         // back to the top group ("fglowa")
-    const char *groupSearch;        // search in the chosen group
-    const char *goodsNext;          // goods list: next page
-    const char *goodsPrev;          // goods list: previous page
-    const char *goodsFrom;          // count line: "... from", "to", "of"
-    const char *goodsTo;
-    const char *goodsOf;
-    const char *goodsCard;          // open the chosen goods' card
-    const char *goodsNone;          // a group without goods
-    const char *groupSearchIn;      // group search form: title before the group
-    const char *groupSearchName;    // pattern field label
-    const char *groupSearchOptions; // search kind label
-    const char *groupSearchByCode;  // kinds
-    const char *groupSearchByName;
-    const char *groupSearchWhole;
-    const char *promotionsBox;      // title of the promotions box
-    const char *searchResults;      // search result page title
-    const char *searchNotFound;     // the search found nothing
+    const char* groupInto;    // group page: enter the chosen group
+    const char* groupBack;    // one level up
+    const char* groupStart;   // back to the top group ("fglowa")
+    const char* groupSearch;  // search in the chosen group
+    const char* goodsNext;    // goods list: next page
+    const char* goodsPrev;    // goods list: previous page
+    const char* goodsFrom;    // count line: "... from", "to", "of"
+    const char* goodsTo;
+    const char* goodsOf;
+    const char* goodsCard;           // open the chosen goods' card
+    const char* goodsNone;           // a group without goods
+    const char* groupSearchIn;       // group search form: title before the group
+    const char* groupSearchName;     // pattern field label
+    const char* groupSearchOptions;  // search kind label
+    const char* groupSearchByCode;   // kinds
+    const char* groupSearchByName;
+    const char* groupSearchWhole;
+    const char* promotionsBox;   // title of the promotions box
+    const char* searchResults;   // search result page title
+    const char* searchNotFound;  // the search found nothing
     // --- end of catalogue ---
     // --- goods card, adding to the basket, stock warning ---
-    const char *cardNumber;  // card rows: captions
-    const char *cardDelivery;
-    const char *cardPayment;
-    const char *cardStock;  // caption of the stock row
-    const char *stockOverOrdered;  // stock texts: orders exceed the stock
-    const char *stockNone;  // nothing in stock
-    const char *stockAvailable;  // short text: available
-    const char *cardMoreInfo;  // caption of the link row
-    const char *cardQuantity;  // quantity field caption
-    const char *cardPut;  // the basket button
-    const char *cardPriceInfo;  // mail button of catalogue-only shops and prices on request
-    const char *tooMany;  // an addition at or over MAXTOWKOSZ
-    const char *stockWarnIn;  // stock warning: the words around its numbers
-    const char *stockWarnOrdered;
-    const char *stockWarnYou;
-    const char *stockWarnPieces;
-    const char *stockWarnRefused;
+    const char* cardNumber;  // card rows: captions
+    const char* cardDelivery;
+    const char* cardPayment;
+    const char* cardStock;         // caption of the stock row
+    const char* stockOverOrdered;  // stock texts: orders exceed the stock
+    const char* stockNone;         // nothing in stock
+    const char* stockAvailable;    // short text: available
+    const char* cardMoreInfo;      // caption of the link row
+    const char* cardQuantity;      // quantity field caption
+    const char* cardPut;           // the basket button
+    const char* cardPriceInfo;     // mail button of catalogue-only shops and prices on request
+    const char* tooMany;           // an addition at or over MAXTOWKOSZ
+    const char* stockWarnIn;       // stock warning: the words around its numbers
+    const char* stockWarnOrdered;
+    const char* stockWarnYou;
+    const char* stockWarnPieces;
+    const char* stockWarnRefused;
     // --- basket page ---
-    const char *basketTitle;  // basket page title
-    const char *basketCancelTitle;  // its title in the cancelling view
-    const char *basketNo;  // column heads
-    const char *basketName;
-    const char *basketQuantity;
-    const char *basketCancel;
-    const char *basketUnitPrice;
-    const char *basketPrice;
-    const char *basketVat;
-    const char *basketTransport;
-    const char *sumNet;  // summary rows
-    const char *sumClub;
-    const char *sumDiscount;
-    const char *sumAfter;
-    const char *sumTotal;
-    const char *basketNewList;  // basket buttons (protocol: ankietaKtora compares them)
-    const char *basketForFirm;
-    const char *basketForPerson;
-    const char *basketCancelItem;
+    const char* basketTitle;        // basket page title
+    const char* basketCancelTitle;  // its title in the cancelling view
+    const char* basketNo;           // column heads
+    const char* basketName;
+    const char* basketQuantity;
+    const char* basketCancel;
+    const char* basketUnitPrice;
+    const char* basketPrice;
+    const char* basketVat;
+    const char* basketTransport;
+    const char* sumNet;  // summary rows
+    const char* sumClub;
+    const char* sumDiscount;
+    const char* sumAfter;
+    const char* sumTotal;
+    const char* basketNewList;  // basket buttons (protocol: ankietaKtora compares them)
+    const char* basketForFirm;
+    const char* basketForPerson;
+    const char* basketCancelItem;
     // --- order forms ---
-    const char *formCancel;  // order forms: the button back to the shop
-    const char *formPersonName;  // name field: person / firm
-    const char *formFirmName;
-    const char *formAddress;  // address heading and fields
-    const char *formStreet;
-    const char *formNumber;
-    const char *formCity;
-    const char *formCode;
-    const char *formPhone;
-    const char *formEmail;
-    const char *formCard;  // card fields
-    const char *formCardType;
-    const char *formCardNumber;
-    const char *formCardExpiry;
-    const char *formDocument;  // firm's document choice and tax number
-    const char *formInvoice;
-    const char *formBill;
-    const char *formNip;
-    const char *formCommitment;  // the warning above the confirm button
-    const char *formConfirm;  // confirm and reset buttons
-    const char *formReset;
-    const char *formClubTitle;  // title of the club member's short form
+    const char* formCancel;      // order forms: the button back to the shop
+    const char* formPersonName;  // name field: person / firm
+    const char* formFirmName;
+    const char* formAddress;  // address heading and fields
+    const char* formStreet;
+    const char* formNumber;
+    const char* formCity;
+    const char* formCode;
+    const char* formPhone;
+    const char* formEmail;
+    const char* formCard;  // card fields
+    const char* formCardType;
+    const char* formCardNumber;
+    const char* formCardExpiry;
+    const char* formDocument;  // firm's document choice and tax number
+    const char* formInvoice;
+    const char* formBill;
+    const char* formNip;
+    const char* formCommitment;  // the warning above the confirm button
+    const char* formConfirm;     // confirm and reset buttons
+    const char* formReset;
+    const char* formClubTitle;  // title of the club member's short form
     // --- end of basket ---
     // --- order submission, its mails and the printable order form ---
-    const char *orderNotFilled;  // a required field left empty (or a bad e-mail)
-    const char *orderBadNip;     // a negative tax-number group with a VAT request
-    const char *orderThanks;     // thanks page; also the customer mail's last line
-    const char *orderVatQuestion;  // the printout question after a VAT request
-    const char *orderKindPerson;  // kind texts: mail, log, record
-    const char *orderKindFirm;
-    const char *orderConfirm;  // the customer mail's first words
-    const char *mailNo;  // mail line labels; the leaders are the same in both editions
-    const char *mailName;
-    const char *mailQuantity;
-    const char *mailPrice;
-    const char *mailVat;
-    const char *mailFirm;
-    const char *mailDelivery;
-    const char *mailTransport;
-    const char *mailPayment;
-    const char *mailClub;  // total lines
-    const char *mailDiscount;
-    const char *mailSum;
-    const char *mailTotal;
-    const char *mailDocumentBill;  // the person's document line, whole
-    const char *mailDocument;  // the firm's, before ": " and the kind chosen
-    const char *mailCustomer;  // customer block
-    const char *mailAddress;
-    const char *mailStreet;
-    const char *mailPhone;
-    const char *mailEmailNote;
-    const char *printTitle;  // printable order form
-    const char *printHeading;
-    const char *printSum;
-    const char *printDeclare;
-    const char *printPlace;
-    const char *printSignature;
-    const char *printAuthorize;
-    const char *printWithout;
-    const char *printFax;
-    const char *printNext;  // its button
+    const char* orderNotFilled;    // a required field left empty (or a bad e-mail)
+    const char* orderBadNip;       // a negative tax-number group with a VAT request
+    const char* orderThanks;       // thanks page; also the customer mail's last line
+    const char* orderVatQuestion;  // the printout question after a VAT request
+    const char* orderKindPerson;   // kind texts: mail, log, record
+    const char* orderKindFirm;
+    const char* orderConfirm;  // the customer mail's first words
+    const char* mailNo;        // mail line labels; the leaders are the same in both editions
+    const char* mailName;
+    const char* mailQuantity;
+    const char* mailPrice;
+    const char* mailVat;
+    const char* mailFirm;
+    const char* mailDelivery;
+    const char* mailTransport;
+    const char* mailPayment;
+    const char* mailClub;  // total lines
+    const char* mailDiscount;
+    const char* mailSum;
+    const char* mailTotal;
+    const char* mailDocumentBill;  // the person's document line, whole
+    const char* mailDocument;      // the firm's, before ": " and the kind chosen
+    const char* mailCustomer;      // customer block
+    const char* mailAddress;
+    const char* mailStreet;
+    const char* mailPhone;
+    const char* mailEmailNote;
+    const char* printTitle;  // printable order form
+    const char* printHeading;
+    const char* printSum;
+    const char* printDeclare;
+    const char* printPlace;
+    const char* printSignature;
+    const char* printAuthorize;
+    const char* printWithout;
+    const char* printFax;
+    const char* printNext;  // its button
     // --- end of orders ---
     // --- customer club: login, member page, password change, sign-up ---
-    const char *clubLoginTitle;     // title of the login box
-    const char *clubUser;           // login name field label
-    const char *clubPassword;       // password field label
-    const char *clubBadPassword;    // refused login or old password
-    const char *clubMemberTitle;    // title of the member page's box
-    const char *clubEnter;          // member page buttons (protocol: klubKlientaEvent)
-    const char *clubChange;         // also the title of the password-change box
-    const char *clubOldPassword;    // password-change field labels
-    const char *clubNewPassword;
-    const char *clubRetype;
-    const char *clubNotFilled;      // a required field left empty
-    const char *clubRetypeDiffers;  // new password and its copy differ
-    const char *clubBadData;        // no member of that login
-    const char *clubChanged;        // the password was stored
-    const char *clubTypeTitle;      // sign-up type page title
-    const char *clubTypeFirm;       // sign-up type buttons (protocol: ankietaKtoraKlub)
-    const char *clubTypePerson;
-    const char *clubFormTitle;      // sign-up form title
-    const char *clubSend;           // sign-up form's submit button
-    const char *clubSubject;        // subject of the sign-up mail
-    const char *clubBadNip;         // a negative part of the tax number
-    const char *clubMailPerson;     // sign-up mail and log: heading of a person
-    const char *clubMailFirm;       // heading of a firm
-    const char *clubMailStreet;     // before the street
-    const char *clubMailPhone;      // before the phone
-    const char *clubMailEmail;      // before the e-mail address
-    const char *clubMailNip;        // before the tax number
-    const char *clubThanks;         // the sign-up was sent
+    const char* clubLoginTitle;   // title of the login box
+    const char* clubUser;         // login name field label
+    const char* clubPassword;     // password field label
+    const char* clubBadPassword;  // refused login or old password
+    const char* clubMemberTitle;  // title of the member page's box
+    const char* clubEnter;        // member page buttons (protocol: klubKlientaEvent)
+    const char* clubChange;       // also the title of the password-change box
+    const char* clubOldPassword;  // password-change field labels
+    const char* clubNewPassword;
+    const char* clubRetype;
+    const char* clubNotFilled;      // a required field left empty
+    const char* clubRetypeDiffers;  // new password and its copy differ
+    const char* clubBadData;        // no member of that login
+    const char* clubChanged;        // the password was stored
+    const char* clubTypeTitle;      // sign-up type page title
+    const char* clubTypeFirm;       // sign-up type buttons (protocol: ankietaKtoraKlub)
+    const char* clubTypePerson;
+    const char* clubFormTitle;   // sign-up form title
+    const char* clubSend;        // sign-up form's submit button
+    const char* clubSubject;     // subject of the sign-up mail
+    const char* clubBadNip;      // a negative part of the tax number
+    const char* clubMailPerson;  // sign-up mail and log: heading of a person
+    const char* clubMailFirm;    // heading of a firm
+    const char* clubMailStreet;  // before the street
+    const char* clubMailPhone;   // before the phone
+    const char* clubMailEmail;   // before the e-mail address
+    const char* clubMailNip;     // before the tax number
+    const char* clubThanks;      // the sign-up was sent
     // --- end of customer club ---
 };
 
@@ -205,7 +205,9 @@ inline constexpr PageTexts texts_pl = {
     .listTabLink = "list0.gif",
     .listTab = "Lista",
     .message = "Komunikat",
-    .error = "B\xB3\xB1" "d",
+    .error =
+        "B\xB3\xB1"
+        "d",
     .yes = "Tak",
     .no = "Nie",
     .language = "J\xEAzyk",
@@ -214,7 +216,10 @@ inline constexpr PageTexts texts_pl = {
     .aboutTitle = "Informacja o programie",
     .aboutProduct = "Velnora ",
     .welcome = "Zapraszamy",
-    .ioError = "B\xB3\xB1" "d IO!!! Spr\xF3" "buj jeszcze raz.",
+    .ioError =
+        "B\xB3\xB1"
+        "d IO!!! Spr\xF3"
+        "buj jeszcze raz.",
     .goodsTabNowAlt = "Towary",
     .ioErrorCharset = "iso-8859-2",
     // --- catalogue ---
@@ -228,21 +233,31 @@ inline constexpr PageTexts texts_pl = {
     .goodsTo = "do",
     .goodsOf = "z",
     .goodsCard = "Karta towaru",
-    .goodsNone = "Bran\xBF" "a nie posiada towar\xF3w.",
+    .goodsNone =
+        "Bran\xBF"
+        "a nie posiada towar\xF3w.",
     .groupSearchIn = "Wyszukiwanie towaru w",
     .groupSearchName = "Nazwa szukanego towaru",
     .groupSearchOptions = "Opcje szukania",
     .groupSearchByCode = "tylko po kodzie towaru",
     .groupSearchByName = "tylko po nazwie towaru",
-    .groupSearchWhole = "w ca\xB3" "ej bazie",
+    .groupSearchWhole =
+        "w ca\xB3"
+        "ej bazie",
     .promotionsBox = "Promocje",
     .searchResults = "Wynik wyszukiwania:",
     .searchNotFound = "Towar nie zosta\xB3 znaleziony.",
     // --- end of catalogue ---
     // --- goods card, adding to the basket, stock warning ---
     .cardNumber = "Numer:",
-    .cardDelivery = "Spos\xF3" "b dostarczenia:",
-    .cardPayment = "Spos\xF3" "b p\xB3" "atno\xB6" "ci:",
+    .cardDelivery =
+        "Spos\xF3"
+        "b dostarczenia:",
+    .cardPayment =
+        "Spos\xF3"
+        "b p\xB3"
+        "atno\xB6"
+        "ci:",
     .cardStock = "Stan w magazynie",
     .stockOverOrdered = "Ilo\xB6\xE6 z\xB3o\xBFonych zam\xF3wie\xF1 przekracza stan w magazynie",
     .stockNone = "Chwilowy brak towaru w magazynie",
@@ -251,12 +266,16 @@ inline constexpr PageTexts texts_pl = {
     .cardQuantity = "Zamawiana ilo\xB6\xE6:",
     .cardPut = "W\xB3\xF3\xBF do koszyka",
     .cardPriceInfo = "Info o cenie",
-    .tooMany = "Za du\xBF" "a ilo\xB6\xE6 zamawianych towar\xF3w.",
+    .tooMany =
+        "Za du\xBF"
+        "a ilo\xB6\xE6 zamawianych towar\xF3w.",
     .stockWarnIn = "W magazynie",
     .stockWarnOrdered = "sztuk, ju\xBF z\xB3o\xBFonych zam\xF3wie\xF1",
     .stockWarnYou = "Pa\xF1stwo zam\xF3wili",
     .stockWarnPieces = "sztuk. ",
-    .stockWarnRefused = "Cz\xEA\xB6\xE6 zam\xF3wienia mo\xBF" "e nie zosta\xE6 zrealizowana!",
+    .stockWarnRefused =
+        "Cz\xEA\xB6\xE6 zam\xF3wienia mo\xBF"
+        "e nie zosta\xE6 zrealizowana!",
     // --- basket page ---
     .basketTitle = "Lista zam\xF3wionych towar\xF3w",
     .basketCancelTitle = "Rezygnacja z zam\xF3wionego towaru",
@@ -296,7 +315,9 @@ inline constexpr PageTexts texts_pl = {
     .formInvoice = "Faktura VAT",
     .formBill = "Rachunek uproszczony",
     .formNip = "Numer NIP",
-    .formCommitment = "Naci\xB6ni\xEA" "cie klawisza potwierdza zakup i jest traktowane jako zobowi\xB1zanie finansowe!!!",
+    .formCommitment =
+        "Naci\xB6ni\xEA"
+        "cie klawisza potwierdza zakup i jest traktowane jako zobowi\xB1zanie finansowe!!!",
     .formConfirm = "Potwierd\xBC zakup towaru",
     .formReset = "Wyczy\xB6\xE6",
     .formClubTitle = "Uproszczona procedura zamawiania dla klienta klubowego",
@@ -305,22 +326,34 @@ inline constexpr PageTexts texts_pl = {
     .orderNotFilled = "Nie wype\xB3nili Pa\xF1stwo ankiety",
     .orderBadNip = "Z\xB3y format nr. NIP",
     .orderThanks = "Dzi\xEAkujemy!!!",
-    .orderVatQuestion = "Zgodnie z ustaw\xB1, je\xBF" "eli chc\xB1 Pa\xF1stwo otrzyma\xE6 faktur\xEA VAT, "
-                        "nale\xBFy wys\xB3" "a\xE6 dostawcy podpisane zam\xF3wienie ze zgod\xB1 na "
-                        "wystawienie faktury VAT bez podpisu. Osobne zam\xF3wienie musi by\xE6 dla "
-                        "ka\xBF" "dego dostawcy. Czy przygotowa\xE6 zam\xF3wienia do wydruku?",
+    .orderVatQuestion =
+        "Zgodnie z ustaw\xB1, je\xBF"
+        "eli chc\xB1 Pa\xF1stwo otrzyma\xE6 faktur\xEA VAT, "
+        "nale\xBFy wys\xB3"
+        "a\xE6 dostawcy podpisane zam\xF3wienie ze zgod\xB1 na "
+        "wystawienie faktury VAT bez podpisu. Osobne zam\xF3wienie musi by\xE6 dla "
+        "ka\xBF"
+        "dego dostawcy. Czy przygotowa\xE6 zam\xF3wienia do wydruku?",
     .orderKindPerson = "osoba fizyczna     ",
     .orderKindFirm = "firma     ",
-    .orderConfirm = "Potwierdzamy przyj\xEA" "cie poni\xBFszego zam\xF3wienia,",
+    .orderConfirm =
+        "Potwierdzamy przyj\xEA"
+        "cie poni\xBFszego zam\xF3wienia,",
     .mailNo = "Nr",
     .mailName = "Nazwa",
     .mailQuantity = "Ilo\xB6\xE6",
     .mailPrice = "Cena (1szt. bez VAT)",
     .mailVat = "VAT (1szt.)",
     .mailFirm = "Nazwa firmy",
-    .mailDelivery = "Spos\xF3" "b transportu",
+    .mailDelivery =
+        "Spos\xF3"
+        "b transportu",
     .mailTransport = "Koszty transportu (1szt. bez VAT)",
-    .mailPayment = "Spos\xF3" "b p\xB3" "atno\xB6" "ci",
+    .mailPayment =
+        "Spos\xF3"
+        "b p\xB3"
+        "atno\xB6"
+        "ci",
     .mailClub = "Rabat dla klienta klubowego",
     .mailDiscount = "Rabat od kwoty zakupu",
     .mailSum = "Suma",
@@ -331,32 +364,53 @@ inline constexpr PageTexts texts_pl = {
     .mailAddress = "Adres",
     .mailStreet = "ul.",
     .mailPhone = "Telefon",
-    .mailEmailNote = "(podany adres e-mail mo\xBF" "e by\xE6 z\xB3y)",
+    .mailEmailNote =
+        "(podany adres e-mail mo\xBF"
+        "e by\xE6 z\xB3y)",
     .printTitle = "Zam\xF3wienie",
     .printHeading = "Zam\xF3wienie dla firmy (faktura VAT)",
     .printSum = "Suma",
-    .printDeclare = "O\xB6wiadczam, \xBF" "e zamawiam powy\xBFsze towary w Velnora.",
+    .printDeclare =
+        "O\xB6wiadczam, \xBF"
+        "e zamawiam powy\xBFsze towary w Velnora.",
     .printPlace = "Brzelnik, dnia",
     .printSignature = "Podpis",
-    .printAuthorize = "O\xB6wiadczam, \xBF" "e upowa\xBFniam",
+    .printAuthorize =
+        "O\xB6wiadczam, \xBF"
+        "e upowa\xBFniam",
     .printWithout = "do wystawienia faktury VAT/rachunku bez podpisu.",
-    .printFax = "Prosz\xEA wydrukowa\xE6 zam\xF3wienie i wys\xB3" "a\xE6 faxem na numer:",
+    .printFax =
+        "Prosz\xEA wydrukowa\xE6 zam\xF3wienie i wys\xB3"
+        "a\xE6 faxem na numer:",
     .printNext = "Nast\xEApne zam\xF3wienie",
     // --- end of orders ---
     // --- customer club ---
     .clubLoginTitle = "Wype\xB3nij",
     .clubUser = "Nazwa",
     .clubPassword = "Has\xB3o",
-    .clubBadPassword = "B\xB3\xEA" "dne has\xB3o!!!",
+    .clubBadPassword =
+        "B\xB3\xEA"
+        "dne has\xB3o!!!",
     .clubMemberTitle = "Has\xB3o poprawne",
-    .clubEnter = "Wej\xB6" "cie",
-    .clubChange = "Zmiana has\xB3" "a",
+    .clubEnter =
+        "Wej\xB6"
+        "cie",
+    .clubChange =
+        "Zmiana has\xB3"
+        "a",
     .clubOldPassword = "Stare has\xB3o",
     .clubNewPassword = "Nowe has\xB3o",
-    .clubRetype = "Kopia has\xB3" "a",
+    .clubRetype =
+        "Kopia has\xB3"
+        "a",
     .clubNotFilled = "Nie wype\xB3nili Pa\xF1stwo ankiety",
-    .clubRetypeDiffers = "Kopia has\xB3" "a r\xF3\xBFna od nowego has\xB3" "a",
-    .clubBadData = "B\xB3\xEA" "dne dane",
+    .clubRetypeDiffers =
+        "Kopia has\xB3"
+        "a r\xF3\xBFna od nowego has\xB3"
+        "a",
+    .clubBadData =
+        "B\xB3\xEA"
+        "dne dane",
     .clubChanged = "Has\xB3o zosta\xB3o zmienione",
     .clubTypeTitle = "Wyb\xF3r typu klienta klubowego",
     .clubTypeFirm = "       firma        ",
@@ -487,8 +541,9 @@ inline constexpr PageTexts texts_en = {
     .orderNotFilled = "Questioner has not been filled properly",
     .orderBadNip = "Incorrect NIP format",
     .orderThanks = "Thank you !!!",
-    .orderVatQuestion = "According to law, if You wish to receive VAT invoice, please submnit signed "
-                        "authorization with containing approval to VAT invoice with no signature",
+    .orderVatQuestion =
+        "According to law, if You wish to receive VAT invoice, please submnit signed "
+        "authorization with containing approval to VAT invoice with no signature",
     .orderKindPerson = "person    ",
     .orderKindFirm = "company     ",
     .orderConfirm = "We confirm receiving Your order",
@@ -556,4 +611,4 @@ inline constexpr PageTexts texts_en = {
 };
 
 // texts - the set of the edition this code is built for.
-inline constexpr const PageTexts &texts = velnora::kEnglish ? texts_en : texts_pl;
+inline constexpr const PageTexts& texts = velnora::kEnglish ? texts_en : texts_pl;

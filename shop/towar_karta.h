@@ -58,22 +58,22 @@
 
 // DaneKarty - the records one card page shows
 struct DaneKarty {
-  towaritem t{};
-  towarhdr h{};
-  branzaitem group{};
-  firmitem firm{};         // read only for a price on request
-  bool onRequest = false;  // pti_flags bit kPriceOnRequest
+    towaritem t{};
+    towarhdr h{};
+    branzaitem group{};
+    firmitem firm{};         // read only for a price on request
+    bool onRequest = false;  // pti_flags bit kPriceOnRequest
 };
 
 // KartaWidok - how a card page differs from the goods card
 struct KartaWidok {
-  bool valignTop;        // the main cell aligned to the top (banner landing)
-  const char* formOpen;  // the form's opening; %s is PATH
-  bool searchMedia;      // media file after four breaks, never starting by itself
-  const char* submit;    // spelling of the submit buttons; %s is the label
-  bool backButton;       // "Powrót" between the basket button and "Początek"
-  const char* help;      // the help page
-  bool footer;           // the empty centred line after the form (banner landing)
+    bool valignTop;        // the main cell aligned to the top (banner landing)
+    const char* formOpen;  // the form's opening; %s is PATH
+    bool searchMedia;      // media file after four breaks, never starting by itself
+    const char* submit;    // spelling of the submit buttons; %s is the label
+    bool backButton;       // "Powrót" between the basket button and "Początek"
+    const char* help;      // the help page
+    bool footer;           // the empty centred line after the form (banner landing)
 };
 
 // Dodanie - what the first steps of an add command came to
@@ -81,8 +81,8 @@ enum class Dodanie { Koniec, Dodano, Pominieto };
 
 void towarKarta();
 bool kartaAlboPowrot(long slot, int client, const char* button, DaneKarty& d, bool& member);
-Dodanie dodajDoKoszyka(const char* button, int quantity, int client, int slot, int payment,
-                       int transport, const char* icon);
+Dodanie dodajDoKoszyka(const char* button, int quantity, int client, int slot, int payment, int transport,
+                       const char* icon);
 DaneKarty czytajKarte(long slot);
 void stronaKarty(DaneKarty& d, bool member, int client, wirtualnaReklama* wr, const KartaWidok& v,
                  const std::function<void()>& hidden);

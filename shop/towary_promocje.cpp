@@ -25,33 +25,33 @@ constexpr char kPromotionLetters[4] = {'M', 'N', 'T', 'W'};
 
 // promocje - the promotions box, written into a page already begun.
 void promocje(int client, wirtualnaReklama* wr) {
-  towarhdr h;
-  {
-    ISO_BAZA_TOWAR goods(FILE_TOWAR);
-    h = goods.info_header();
-  }
-  ramkaBegin(texts.promotionsBox, 85);
-  std::fputs("<br>\n", cgiOut);
-  std::fputs("<center>\n", cgiOut);
-  const int n = h.pth_promnum;
-  bool pictures = n >= 1 && n <= 4;
-  for (int k = 0; pictures && k < n; ++k) pictures = h.pth_prombutton[k][0] != 0;
-  for (int k = 0; k < n && k < 4; ++k) {
-    std::fprintf(cgiOut, "<form method=post action=%s?%c>\n", PATH.c_str(), kPromotionLetters[k]);
-    if (pictures) {
-      std::fprintf(cgiOut,
-                   "<input type=image src=\"%sgifs/promocje/%.*s\" width=\"70\" height=\"25\" "
-                   "border=0 alt=(%.*s)>\n",
-                   URL.c_str(), len(h.pth_prombutton[k]), h.pth_prombutton[k],
-                   len(h.pth_promtitle[k]), h.pth_promtitle[k]);
-    } else {
-      std::fprintf(cgiOut, "<input type=\"submit\" value=\"%.*s\"><br>\n", len(h.pth_promtitle[k]),
-                   h.pth_promtitle[k]);
+    towarhdr h;
+    {
+        ISO_BAZA_TOWAR goods(FILE_TOWAR);
+        h = goods.info_header();
     }
-    clientField(ClientSpelling::Lower, client);
-    formWR(wr);
-    std::fputs("</form>\n", cgiOut);
-  }
-  std::fputs("</center>\n", cgiOut);
-  ramkaEnd();
+    ramkaBegin(texts.promotionsBox, 85);
+    std::fputs("<br>\n", cgiOut);
+    std::fputs("<center>\n", cgiOut);
+    const int n = h.pth_promnum;
+    bool pictures = n >= 1 && n <= 4;
+    for (int k = 0; pictures && k < n; ++k) pictures = h.pth_prombutton[k][0] != 0;
+    for (int k = 0; k < n && k < 4; ++k) {
+        std::fprintf(cgiOut, "<form method=post action=%s?%c>\n", PATH.c_str(), kPromotionLetters[k]);
+        if (pictures) {
+            std::fprintf(cgiOut,
+                         "<input type=image src=\"%sgifs/promocje/%.*s\" width=\"70\" height=\"25\" "
+                         "border=0 alt=(%.*s)>\n",
+                         URL.c_str(), len(h.pth_prombutton[k]), h.pth_prombutton[k], len(h.pth_promtitle[k]),
+                         h.pth_promtitle[k]);
+        } else {
+            std::fprintf(cgiOut, "<input type=\"submit\" value=\"%.*s\"><br>\n", len(h.pth_promtitle[k]),
+                         h.pth_promtitle[k]);
+        }
+        clientField(ClientSpelling::Lower, client);
+        formWR(wr);
+        std::fputs("</form>\n", cgiOut);
+    }
+    std::fputs("</center>\n", cgiOut);
+    ramkaEnd();
 }

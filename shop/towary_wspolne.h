@@ -38,9 +38,9 @@ inline constexpr int kPriceOnRequest = 0x1;
 
 // PriceColumn - one price column as a goods table or card shows it.
 struct PriceColumn {
-  int caption;     // index into NAMES
-  bool wholesale;  // wholesale price and colours, else retail
-  bool gross;      // with VAT
+    int caption;     // index into NAMES
+    bool wholesale;  // wholesale price and colours, else retail
+    bool gross;      // with VAT
 };
 
 // priceColumns - the price columns FLAG shows, for a member or not; their count.
@@ -58,7 +58,7 @@ const std::string& columnFont(const PriceColumn& c);
 // len - a record text's length, never past its field.
 template <size_t N>
 int len(const char (&field)[N]) {
-  return static_cast<int>(strnlen(field, N));
+    return static_cast<int>(strnlen(field, N));
 }
 
 // groupTitle - a group's title picture or its name as a heading.

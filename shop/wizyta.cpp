@@ -7,14 +7,14 @@
 
 // nowaWizyta - readFileWR, then nowyKlient when the page names no client.
 int nowaWizyta(wirtualnaReklama* wr, int client) {
-  readFileWR(wr);
-  if (client == 0) {
-    client = nowyKlient(-9);
-    if (client == -1) {
-      blad(texts.ioError, 999, "msg_s.gif");
-      return -1;
+    readFileWR(wr);
+    if (client == 0) {
+        client = nowyKlient(-9);
+        if (client == -1) {
+            blad(texts.ioError, 999, "msg_s.gif");
+            return -1;
+        }
     }
-  }
-  wr->klient = client;
-  return client;
+    wr->klient = client;
+    return client;
 }

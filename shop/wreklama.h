@@ -28,12 +28,12 @@
 
 // wirtualnaReklama - the rotation state of one page.
 struct wirtualnaReklama {
-  int32_t klient = 0;   // client number put into banner links (0: new client)
-  int32_t odstep = 0;   // "fodstep": first-kind banners since the last second-kind one
-  int32_t filehi = 0;   // "filehi": live first-kind records minus 1 (-1: none)
-  int32_t filelo = 0;   // "filelo": live second-kind records minus 1 (-1: none)
-  int32_t ktoryhi = 0;  // "fktoryhi": index of the next first-kind banner
-  int32_t ktorylo = 0;  // "fktorylo": index of the next second-kind banner
+    int32_t klient = 0;   // client number put into banner links (0: new client)
+    int32_t odstep = 0;   // "fodstep": first-kind banners since the last second-kind one
+    int32_t filehi = 0;   // "filehi": live first-kind records minus 1 (-1: none)
+    int32_t filelo = 0;   // "filelo": live second-kind records minus 1 (-1: none)
+    int32_t ktoryhi = 0;  // "fktoryhi": index of the next first-kind banner
+    int32_t ktorylo = 0;  // "fktorylo": index of the next second-kind banner
 };
 
 void formWR(wirtualnaReklama* wr);

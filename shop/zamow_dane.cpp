@@ -13,89 +13,88 @@ namespace {
 
 // pole - a posted text, at most 255 bytes
 std::string pole(const char* name) {
-  char buf[256] = {0};
-  cgiFormString(name, buf, sizeof buf);
-  return buf;
+    char buf[256] = {0};
+    cgiFormString(name, buf, sizeof buf);
+    return buf;
 }
 
 // wymagane - read a posted text into out; false when it is empty
 bool wymagane(const char* name, std::string& out) {
-  out = pole(name);
-  return !out.empty();
+    out = pole(name);
+    return !out.empty();
 }
 
 // tekst - a record's text field as a string, never past the field
 template <size_t N>
 std::string tekst(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+    return std::string(field, strnlen(field, N));
 }
 
 }  // namespace
 
 // adresPoprawny - one address, nothing that could end or split a command line.
 bool adresPoprawny(const std::string& a) {
-  for (unsigned char c : a)
-    if (c <= ' ' || c == 0x7f || c == '<' || c == '>' || c == ',' || c == ';') return false;
-  return true;
+    for (unsigned char c : a)
+        if (c <= ' ' || c == 0x7f || c == '<' || c == '>' || c == ',' || c == ';') return false;
+    return true;
 }
 
 // czytajAnkiete - the form variant's fields, each check in its place.
 Ankieta czytajAnkiete(bool firm, DaneKlienta& d) {
-  if (!wymagane("fnazwisko", d.name) || !wymagane("fulica", d.street) ||
-      !wymagane("fnr", d.number) || !wymagane("fmiasto", d.city) || !wymagane("fkod", d.code) ||
-      !wymagane("ftelefon", d.phone))
-    return Ankieta::Niewypelniona;
-  d.email = pole("femail");
-  // the address becomes a mail recipient: anything but one plain address
-  // could name further recipients or break the mail dialogue
-  if (!d.email.empty() && !adresPoprawny(d.email)) return Ankieta::Niewypelniona;
-  if (wymagane("ctyp", d.cardType)) {
-    if (!wymagane("cnumer", d.cardNumber) || !wymagane("cdata", d.cardExpiry))
-      return Ankieta::Niewypelniona;
-    d.card = true;
-  }
-  if (!firm) return Ankieta::Dobra;
-  if (!wymagane("frach", d.document)) return Ankieta::Niewypelniona;
-  d.vat = d.document == "VAT";
-  const char* names[4] = {"fnip0", "fnip1", "fnip2", "fnip3"};
-  for (int i = 0; i < 4; ++i) {
-    cgiFormInteger(names[i], &d.nip[i], 0);
-    if (d.vat && d.nip[i] < 0) return Ankieta::ZlyNip;
-  }
-  return Ankieta::Dobra;
+    if (!wymagane("fnazwisko", d.name) || !wymagane("fulica", d.street) || !wymagane("fnr", d.number) ||
+        !wymagane("fmiasto", d.city) || !wymagane("fkod", d.code) || !wymagane("ftelefon", d.phone))
+        return Ankieta::Niewypelniona;
+    d.email = pole("femail");
+    // the address becomes a mail recipient: anything but one plain address
+    // could name further recipients or break the mail dialogue
+    if (!d.email.empty() && !adresPoprawny(d.email)) return Ankieta::Niewypelniona;
+    if (wymagane("ctyp", d.cardType)) {
+        if (!wymagane("cnumer", d.cardNumber) || !wymagane("cdata", d.cardExpiry))
+            return Ankieta::Niewypelniona;
+        d.card = true;
+    }
+    if (!firm) return Ankieta::Dobra;
+    if (!wymagane("frach", d.document)) return Ankieta::Niewypelniona;
+    d.vat = d.document == "VAT";
+    const char* names[4] = {"fnip0", "fnip1", "fnip2", "fnip3"};
+    for (int i = 0; i < 4; ++i) {
+        cgiFormInteger(names[i], &d.nip[i], 0);
+        if (d.vat && d.nip[i] < 0) return Ankieta::ZlyNip;
+    }
+    return Ankieta::Dobra;
 }
 
 // czytajCzlonka - the document kind first, then the club record's data.
 Ankieta czytajCzlonka(bool firm, headerKlub header, DaneKlienta& d) {
-  if (firm) {
-    if (!wymagane("frach", d.document)) return Ankieta::Niewypelniona;
-    d.vat = d.document == "VAT";
-  }
-  HAPPYKLDB members(FILE_HAPPYKL, "");
-  if (header != -9) {
-    const happyklitem m = members.happykl(header);
-    d.name = tekst(m.phi_name);
-    d.street = tekst(m.phi_address);
-    d.phone = tekst(m.phi_phone);
-    if (firm) d.memberNip = tekst(m.phi_nip);
-  }
-  return Ankieta::Dobra;
+    if (firm) {
+        if (!wymagane("frach", d.document)) return Ankieta::Niewypelniona;
+        d.vat = d.document == "VAT";
+    }
+    HAPPYKLDB members(FILE_HAPPYKL, "");
+    if (header != -9) {
+        const happyklitem m = members.happykl(header);
+        d.name = tekst(m.phi_name);
+        d.street = tekst(m.phi_address);
+        d.phone = tekst(m.phi_phone);
+        if (firm) d.memberNip = tekst(m.phi_nip);
+    }
+    return Ankieta::Dobra;
 }
 
 // wpiszKlienta - the texts of the customer block and the card, cut to their fields.
 void wpiszKlienta(zamowienieitem& o, const DaneKlienta& d, bool firm, bool member) {
-  safestrncpy(o.pzi_name, d.name.c_str(), 249);
-  std::snprintf(o.pzi_address, 250, "%s %s %s %s", d.street.c_str(), d.number.c_str(),
-                d.code.c_str(), d.city.c_str());
-  safestrncpy(o.pzi_phone, d.phone.c_str(), 29);
-  safestrncpy(o.pzi_email, d.email.c_str(), 63);
-  if (!firm)
-    safestrncpy(o.pzi_nip, "0-0-0-0", 15);
-  else if (member)
-    safestrncpy(o.pzi_nip, d.memberNip.c_str(), 15);
-  else
-    std::snprintf(o.pzi_nip, 16, "%d %d %d %d", d.nip[0], d.nip[1], d.nip[2], d.nip[3]);
-  if (d.card)
-    std::snprintf(o.pzi_card, 768, "%s %s %s", d.cardType.c_str(), d.cardNumber.c_str(),
-                  d.cardExpiry.c_str());
+    safestrncpy(o.pzi_name, d.name.c_str(), 249);
+    std::snprintf(o.pzi_address, 250, "%s %s %s %s", d.street.c_str(), d.number.c_str(), d.code.c_str(),
+                  d.city.c_str());
+    safestrncpy(o.pzi_phone, d.phone.c_str(), 29);
+    safestrncpy(o.pzi_email, d.email.c_str(), 63);
+    if (!firm)
+        safestrncpy(o.pzi_nip, "0-0-0-0", 15);
+    else if (member)
+        safestrncpy(o.pzi_nip, d.memberNip.c_str(), 15);
+    else
+        std::snprintf(o.pzi_nip, 16, "%d %d %d %d", d.nip[0], d.nip[1], d.nip[2], d.nip[3]);
+    if (d.card)
+        std::snprintf(o.pzi_card, 768, "%s %s %s", d.cardType.c_str(), d.cardNumber.c_str(),
+                      d.cardExpiry.c_str());
 }

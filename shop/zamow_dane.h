@@ -35,20 +35,20 @@
 
 // DaneKlienta - who orders and how
 struct DaneKlienta {
-  std::string name, street, number, city, code, phone, email;
-  bool card = false;  // card data were given
-  std::string cardType, cardNumber, cardExpiry;
-  std::string document;   // frach: "VAT" or "rachunek uproszczony" (firm)
-  bool vat = false;       // the document is "VAT"
-  int nip[4] = {0, 0, 0, 0};  // the four tax-number groups (firm form)
-  std::string memberNip;  // the member's tax-number text (firm member)
+    std::string name, street, number, city, code, phone, email;
+    bool card = false;  // card data were given
+    std::string cardType, cardNumber, cardExpiry;
+    std::string document;       // frach: "VAT" or "rachunek uproszczony" (firm)
+    bool vat = false;           // the document is "VAT"
+    int nip[4] = {0, 0, 0, 0};  // the four tax-number groups (firm form)
+    std::string memberNip;      // the member's tax-number text (firm member)
 };
 
 // Ankieta - the outcome of reading the customer data
 enum class Ankieta {
-  Dobra,          // complete
-  Niewypelniona,  // a required text missing, or an unusable e-mail address
-  ZlyNip,         // a negative tax-number group with a VAT request
+    Dobra,          // complete
+    Niewypelniona,  // a required text missing, or an unusable e-mail address
+    ZlyNip,         // a negative tax-number group with a VAT request
 };
 
 // czytajAnkiete - the posted full form

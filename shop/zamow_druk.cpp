@@ -29,144 +29,140 @@ namespace {
 
 // producentLinii - the slot of the live firm of a line's goods, or -1
 long producentLinii(ISO_BAZA_TOWAR& goods, FIRMDB& firms, const ZAMOWIENIE::zamowionyTowar& l) {
-  const towaritem g = goods.info_towar(static_cast<long>(l.towar));
-  if (g.pti_imfirm < 0) return -1;
-  const firmitem f = firms.firm(g.pti_imfirm);
-  return f.numid == g.pti_imfirm ? f.numid : -1;
+    const towaritem g = goods.info_towar(static_cast<long>(l.towar));
+    if (g.pti_imfirm < 0) return -1;
+    const firmitem f = firms.firm(g.pti_imfirm);
+    return f.numid == g.pti_imfirm ? f.numid : -1;
 }
 
 // kwota - a cell or value with an amount and the currency
-void kwota(const char* format, LICZBA a) {
-  std::fprintf(cgiOut, format, a.getValue(), WALUTA.c_str());
-}
+void kwota(const char* format, LICZBA a) { std::fprintf(cgiOut, format, a.getValue(), WALUTA.c_str()); }
 
 // wierszSumy - one row of the sums table
 void wierszSumy(const char* label, LICZBA a) {
-  std::fputs("<tr>\n", cgiOut);
-  std::fprintf(cgiOut, "<td>%s:</td>\n", label);
-  kwota("<td>%s %s</td>\n", a);
-  std::fputs("</tr>\n", cgiOut);
+    std::fputs("<tr>\n", cgiOut);
+    std::fprintf(cgiOut, "<td>%s:</td>\n", label);
+    kwota("<td>%s %s</td>\n", a);
+    std::fputs("</tr>\n", cgiOut);
 }
 
 // linijkaDaty - the place-and-date line with the signature blank
 void linijkaDaty(const std::tm& t) {
-  std::fprintf(cgiOut, "<p align=right>%s %d.%d.%d %s ______________</p>\n", texts.printPlace,
-               t.tm_mday, t.tm_mon + 1, t.tm_year, texts.printSignature);
+    std::fprintf(cgiOut, "<p align=right>%s %d.%d.%d %s ______________</p>\n", texts.printPlace, t.tm_mday,
+                 t.tm_mon + 1, t.tm_year, texts.printSignature);
 }
 
 }  // namespace
 
 // ankietaKtoraDruk - "Tak" prints the forms, "Nie" thanks, anything else nothing.
 void ankietaKtoraDruk() {
-  char pressed[256] = {0};
-  cgiFormString("fbutton", pressed, sizeof pressed);
-  if (std::strcmp(pressed, texts.yes) == 0)
-    listaDrukuj();
-  else if (std::strcmp(pressed, texts.no) == 0)
-    komunikat(texts.orderThanks, 999, true, "msg_i.gif");
+    char pressed[256] = {0};
+    cgiFormString("fbutton", pressed, sizeof pressed);
+    if (std::strcmp(pressed, texts.yes) == 0)
+        listaDrukuj();
+    else if (std::strcmp(pressed, texts.no) == 0)
+        komunikat(texts.orderThanks, 999, true, "msg_i.gif");
 }
 
 // listaDrukuj - the page of the lowest producer above "fnr" with a live line.
 void listaDrukuj() {
-  long next = LONG_MAX;
-  int client = 0;
-  {
-    FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
-    ISO_BAZA_TOWAR goods(FILE_TOWAR);
-    const long count = firms.numfirm();
-    client = postedClient();
-    ZAMOWIENIE basket(std::to_string(client).c_str());
-    int shown = 0;
-    cgiFormInteger("fnr", &shown, 0);
-    // one pass over the lines finds the lowest producer the slot-by-slot
-    // search would reach first
-    const int n = basket.ileElem();
-    for (int i = 0; i < n; ++i) {
-      if (basket.readTowar(&basket.linia, i) != 1 || basket.linia.towar == -666) continue;
-      const long f = producentLinii(goods, firms, basket.linia);
-      if (f >= 0 && f > shown && f < count && f < next) next = f;
+    long next = LONG_MAX;
+    int client = 0;
+    {
+        FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
+        ISO_BAZA_TOWAR goods(FILE_TOWAR);
+        const long count = firms.numfirm();
+        client = postedClient();
+        ZAMOWIENIE basket(std::to_string(client).c_str());
+        int shown = 0;
+        cgiFormInteger("fnr", &shown, 0);
+        // one pass over the lines finds the lowest producer the slot-by-slot
+        // search would reach first
+        const int n = basket.ileElem();
+        for (int i = 0; i < n; ++i) {
+            if (basket.readTowar(&basket.linia, i) != 1 || basket.linia.towar == -666) continue;
+            const long f = producentLinii(goods, firms, basket.linia);
+            if (f >= 0 && f > shown && f < count && f < next) next = f;
+        }
     }
-  }
-  if (next == LONG_MAX) {
-    komunikat(texts.orderThanks, 999, true, "msg_i.gif");
-    return;
-  }
-  listaDrukujFirme(static_cast<int>(next), client);
+    if (next == LONG_MAX) {
+        komunikat(texts.orderThanks, 999, true, "msg_i.gif");
+        return;
+    }
+    listaDrukujFirme(static_cast<int>(next), client);
 }
 
 // listaDrukujFirme - producer f's lines, sums, declarations and fax number.
 void listaDrukujFirme(int producer, int client) {
-  ISO_BAZA_TOWAR goods(FILE_TOWAR);
-  FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
-  const std::tm now = lokalnyCzas();
-  ZAMOWIENIE basket(std::to_string(postedClient()).c_str());
-  std::fputs("<html>\n", cgiOut);
-  std::fputs("<head>\n", cgiOut);
-  std::fputs("<meta http-equiv=\"Content-Type\"\n", cgiOut);
-  std::fputs("content=\"text/html; charset=iso-8859-2\">\n", cgiOut);
-  std::fputs("</head>\n", cgiOut);
-  std::fprintf(cgiOut, "<body text=\"000000\" bgcolor=\"FFFFFF\"><title>%s</title>\n",
-               texts.printTitle);
-  std::fprintf(cgiOut, "<H2><center>%s</center></H2>\n", texts.printHeading);
-  std::fputs("<table border=\"0\" cellpadding=\"0\" cellspacing=\"8\">\n", cgiOut);
-  std::fputs("<tr>", cgiOut);
-  for (const char* head : {texts.basketNo, texts.basketName, texts.basketQuantity,
-                           texts.basketUnitPrice, texts.basketPrice, texts.basketVat})
-    std::fprintf(cgiOut, "<td><b>%s</b></td>\n", head);
-  std::fputs("</tr>\n", cgiOut);
-
-  headerKlub header = -9;
-  if (basket.readHeader(&header) != 1) {
-    blad(texts.ioError, 999, "msg_s.gif");
-    return;
-  }
-  const towarhdr h = goods.info_header();
-  BasketTotals totals;
-  const int n = basket.ileElem();
-  for (int i = 0; i < n; ++i) {
-    if (basket.readTowar(&basket.linia, i) != 1 || basket.linia.towar == -666) continue;
-    const ZAMOWIENIE::zamowionyTowar line = basket.linia;
-    if (producentLinii(goods, firms, line) != producer) continue;
-    if (basket.readHeader(&header) != 1) {
-      blad(texts.ioError, 999, "msg_s.gif");
-      return;
-    }
-    const towaritem g = goods.info_towar(static_cast<long>(line.towar));
-    // no discount of any kind on the printout
-    const LineValues v = lineValues(g, h, line.ilosc, line.transport, header != -9);
-    totals.add(v, line.ilosc, false);
+    ISO_BAZA_TOWAR goods(FILE_TOWAR);
+    FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
+    const std::tm now = lokalnyCzas();
+    ZAMOWIENIE basket(std::to_string(postedClient()).c_str());
+    std::fputs("<html>\n", cgiOut);
+    std::fputs("<head>\n", cgiOut);
+    std::fputs("<meta http-equiv=\"Content-Type\"\n", cgiOut);
+    std::fputs("content=\"text/html; charset=iso-8859-2\">\n", cgiOut);
+    std::fputs("</head>\n", cgiOut);
+    std::fprintf(cgiOut, "<body text=\"000000\" bgcolor=\"FFFFFF\"><title>%s</title>\n", texts.printTitle);
+    std::fprintf(cgiOut, "<H2><center>%s</center></H2>\n", texts.printHeading);
+    std::fputs("<table border=\"0\" cellpadding=\"0\" cellspacing=\"8\">\n", cgiOut);
     std::fputs("<tr>", cgiOut);
-    std::fprintf(cgiOut, "<td>%d.</td>\n", line.towar);
-    std::fprintf(cgiOut, "<td>%.*s</td>\n", len(g.name), g.name);
-    std::fprintf(cgiOut, "<td>%d</td>\n", line.ilosc);
-    kwota("<td>%s %s</td>\n", v.unitPrice);
-    kwota("<td>%s %s</td>\n", v.net);
-    kwota("<td>%s %s</td>\n", v.vat);
+    for (const char* head : {texts.basketNo, texts.basketName, texts.basketQuantity, texts.basketUnitPrice,
+                             texts.basketPrice, texts.basketVat})
+        std::fprintf(cgiOut, "<td><b>%s</b></td>\n", head);
     std::fputs("</tr>\n", cgiOut);
-  }
-  std::fputs("</table>\n", cgiOut);
-  std::fputs("<table border=\"0\">\n", cgiOut);
-  wierszSumy(texts.printSum, totals.net);
-  wierszSumy(texts.basketVat, totals.vat);
-  wierszSumy(texts.basketTransport, totals.transport);
-  wierszSumy(texts.sumTotal, totals.net + totals.vat + totals.transport);
-  std::fputs("</table>\n", cgiOut);
-  std::fputs("<BR>\n", cgiOut);
-  std::fprintf(cgiOut, "%s\n", texts.printDeclare);
-  std::fputs("<BR>\n", cgiOut);
-  linijkaDaty(now);
-  std::fputs("<BR>\n", cgiOut);
-  const firmitem f = firms.firm(producer);
-  std::fprintf(cgiOut, "%s %.*s %s\n", texts.printAuthorize, len(f.name), f.name,
-               texts.printWithout);
-  std::fputs("<BR>\n", cgiOut);
-  linijkaDaty(now);
-  std::fputs("<BR>\n", cgiOut);
-  std::fputs("<HR>\n", cgiOut);
-  std::fprintf(cgiOut, "<B>%s %.*s</B>\n", texts.printFax, len(f.pfi_fax), f.pfi_fax);
-  std::fprintf(cgiOut, "<FORM METHOD=POST ACTION=%s?c>", PATH.c_str());
-  std::fprintf(cgiOut, "<input type=hidden name=fnr value=%d>\n", producer);
-  std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
-  std::fprintf(cgiOut, "<INPUT TYPE=Submit name=fbutton VALUE=\"%s\">\n", texts.printNext);
-  endHtml();
+
+    headerKlub header = -9;
+    if (basket.readHeader(&header) != 1) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
+    const towarhdr h = goods.info_header();
+    BasketTotals totals;
+    const int n = basket.ileElem();
+    for (int i = 0; i < n; ++i) {
+        if (basket.readTowar(&basket.linia, i) != 1 || basket.linia.towar == -666) continue;
+        const ZAMOWIENIE::zamowionyTowar line = basket.linia;
+        if (producentLinii(goods, firms, line) != producer) continue;
+        if (basket.readHeader(&header) != 1) {
+            blad(texts.ioError, 999, "msg_s.gif");
+            return;
+        }
+        const towaritem g = goods.info_towar(static_cast<long>(line.towar));
+        // no discount of any kind on the printout
+        const LineValues v = lineValues(g, h, line.ilosc, line.transport, header != -9);
+        totals.add(v, line.ilosc, false);
+        std::fputs("<tr>", cgiOut);
+        std::fprintf(cgiOut, "<td>%d.</td>\n", line.towar);
+        std::fprintf(cgiOut, "<td>%.*s</td>\n", len(g.name), g.name);
+        std::fprintf(cgiOut, "<td>%d</td>\n", line.ilosc);
+        kwota("<td>%s %s</td>\n", v.unitPrice);
+        kwota("<td>%s %s</td>\n", v.net);
+        kwota("<td>%s %s</td>\n", v.vat);
+        std::fputs("</tr>\n", cgiOut);
+    }
+    std::fputs("</table>\n", cgiOut);
+    std::fputs("<table border=\"0\">\n", cgiOut);
+    wierszSumy(texts.printSum, totals.net);
+    wierszSumy(texts.basketVat, totals.vat);
+    wierszSumy(texts.basketTransport, totals.transport);
+    wierszSumy(texts.sumTotal, totals.net + totals.vat + totals.transport);
+    std::fputs("</table>\n", cgiOut);
+    std::fputs("<BR>\n", cgiOut);
+    std::fprintf(cgiOut, "%s\n", texts.printDeclare);
+    std::fputs("<BR>\n", cgiOut);
+    linijkaDaty(now);
+    std::fputs("<BR>\n", cgiOut);
+    const firmitem f = firms.firm(producer);
+    std::fprintf(cgiOut, "%s %.*s %s\n", texts.printAuthorize, len(f.name), f.name, texts.printWithout);
+    std::fputs("<BR>\n", cgiOut);
+    linijkaDaty(now);
+    std::fputs("<BR>\n", cgiOut);
+    std::fputs("<HR>\n", cgiOut);
+    std::fprintf(cgiOut, "<B>%s %.*s</B>\n", texts.printFax, len(f.pfi_fax), f.pfi_fax);
+    std::fprintf(cgiOut, "<FORM METHOD=POST ACTION=%s?c>", PATH.c_str());
+    std::fprintf(cgiOut, "<input type=hidden name=fnr value=%d>\n", producer);
+    std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);
+    std::fprintf(cgiOut, "<INPUT TYPE=Submit name=fbutton VALUE=\"%s\">\n", texts.printNext);
+    endHtml();
 }

@@ -21,10 +21,10 @@
 
 // ZamowionaLinia - the amounts of one order line
 struct ZamowionaLinia {
-  LineValues v;    // unit price, net, line VAT, club discount, unit transport
-  LICZBA unitVat;  // the VAT of one piece, rounded
+    LineValues v;    // unit price, net, line VAT, club discount, unit transport
+    LICZBA unitVat;  // the VAT of one piece, rounded
 };
 
 // zamowionaLinia - the amounts of quantity pieces of goods g in an order
-ZamowionaLinia zamowionaLinia(const towaritem& g, const towarhdr& h, int32_t quantity,
-                              int32_t transportKind, bool member);
+ZamowionaLinia zamowionaLinia(const towaritem& g, const towarhdr& h, int32_t quantity, int32_t transportKind,
+                              bool member);

@@ -24,12 +24,12 @@ constexpr char kLeadPayment[] = ":..................";
 // pole - a record text, never read past its field
 template <size_t N>
 std::string pole(const char (&field)[N]) {
-  return std::string(field, static_cast<size_t>(len(field)));
+    return std::string(field, static_cast<size_t>(len(field)));
 }
 
 // rodzaj - the name of kind k of a header's five, empty outside them
 std::string rodzaj(const char (&names)[5][44], int32_t k) {
-  return rodzajPoprawny(k) ? pole(names[k]) : std::string();
+    return rodzajPoprawny(k) ? pole(names[k]) : std::string();
 }
 
 // kwota - an amount and the currency, then the line end
@@ -38,13 +38,13 @@ void kwota(ZAMOWIENIE& m, const LICZBA& a) { m << a << WALUTA.c_str() << "\n"; }
 // poczatek - Nr, Nazwa, Ilosc, Cena and VAT of a line
 void poczatek(ZAMOWIENIE& m, const towaritem& g, const ZAMOWIENIE::zamowionyTowar& line,
               const ZamowionaLinia& z) {
-  m << texts.mailNo << kLeadNo << static_cast<int>(g.numid) << "\n";
-  m << texts.mailName << kLeadName << pole(g.name).c_str() << "\n";
-  m << texts.mailQuantity << kLeadQuantity << static_cast<int>(line.ilosc) << "\n";
-  m << texts.mailPrice << kLeadPrice;
-  kwota(m, z.v.unitPrice);
-  m << texts.mailVat << kLeadVat;
-  kwota(m, z.unitVat);
+    m << texts.mailNo << kLeadNo << static_cast<int>(g.numid) << "\n";
+    m << texts.mailName << kLeadName << pole(g.name).c_str() << "\n";
+    m << texts.mailQuantity << kLeadQuantity << static_cast<int>(line.ilosc) << "\n";
+    m << texts.mailPrice << kLeadPrice;
+    kwota(m, z.v.unitPrice);
+    m << texts.mailVat << kLeadVat;
+    kwota(m, z.unitVat);
 }
 
 }  // namespace
@@ -52,53 +52,52 @@ void poczatek(ZAMOWIENIE& m, const towaritem& g, const ZAMOWIENIE::zamowionyTowa
 // liniaKlienta - the customer sees prices and the transport cost, no firm or kinds.
 void liniaKlienta(ZAMOWIENIE& m, const towaritem& g, const ZAMOWIENIE::zamowionyTowar& line,
                   const ZamowionaLinia& z) {
-  poczatek(m, g, line, z);
-  m << texts.mailTransport << kLeadTransport << z.v.unitTransport << WALUTA.c_str()
-    << "\n----\n";
+    poczatek(m, g, line, z);
+    m << texts.mailTransport << kLeadTransport << z.v.unitTransport << WALUTA.c_str() << "\n----\n";
 }
 
 // liniaSklepu - the whole line as the shop and the producers need it.
 void liniaSklepu(ZAMOWIENIE& m, const towaritem& g, const firmitem& f, const towarhdr& h,
                  const ZAMOWIENIE::zamowionyTowar& line, const ZamowionaLinia& z) {
-  poczatek(m, g, line, z);
-  m << texts.mailFirm << kLeadFirm << pole(f.name).c_str() << "\n";
-  m << texts.mailDelivery << kLeadDelivery << rodzaj(h.pth_rodztr_names, line.transport).c_str()
-    << "\n";
-  m << texts.mailTransport << kLeadTransport;
-  kwota(m, z.v.unitTransport);
-  m << texts.mailPayment << kLeadPayment << rodzaj(h.pth_rodzpl_names, line.platnosc).c_str()
-    << "\n----\n";
+    poczatek(m, g, line, z);
+    m << texts.mailFirm << kLeadFirm << pole(f.name).c_str() << "\n";
+    m << texts.mailDelivery << kLeadDelivery << rodzaj(h.pth_rodztr_names, line.transport).c_str() << "\n";
+    m << texts.mailTransport << kLeadTransport;
+    kwota(m, z.v.unitTransport);
+    m << texts.mailPayment << kLeadPayment << rodzaj(h.pth_rodzpl_names, line.platnosc).c_str() << "\n----\n";
 }
 
 // liniaSumy - label, colon, amount and currency.
 void liniaSumy(ZAMOWIENIE& m, const char* label, const LICZBA& amount) {
-  m << label << ": ";
-  kwota(m, amount);
+    m << label << ": ";
+    kwota(m, amount);
 }
 
 // blokKlienta - document line, address, phone, e-mail and, for a firm, the tax number.
 void blokKlienta(ZAMOWIENIE& m, const DaneKlienta& d, bool firm, bool member) {
-  if (firm)
-    m << texts.mailDocument << ": " << d.document.c_str() << "\n";
-  else
-    m << texts.mailDocumentBill << "\n";
-  m << "\n" << texts.mailCustomer << "\n";
-  m << texts.mailAddress << ": \n";
-  m << d.name.c_str() << "\n";
-  m << texts.mailStreet << " " << d.street.c_str() << " " << d.number.c_str() << "\n";
-  m << d.code.c_str() << " " << d.city.c_str() << "\n";
-  m << "\n" << texts.mailPhone << ": " << d.phone.c_str() << "\n";
-  m << "E-Mail" << ": " << d.email.c_str() << "\n";
-  if (!d.email.empty()) {
-    // the person's note has a blank before it, the firm's none
-    if (!firm) m << " ";
-    m << texts.mailEmailNote << "\n";
-  }
-  if (!firm) return;
-  m << "NIP" << ": ";
-  if (member)
-    m << d.memberNip.c_str();
-  else
-    m << d.nip[0] << d.nip[1] << d.nip[2] << d.nip[3];
-  m << "\n";
+    if (firm)
+        m << texts.mailDocument << ": " << d.document.c_str() << "\n";
+    else
+        m << texts.mailDocumentBill << "\n";
+    m << "\n" << texts.mailCustomer << "\n";
+    m << texts.mailAddress << ": \n";
+    m << d.name.c_str() << "\n";
+    m << texts.mailStreet << " " << d.street.c_str() << " " << d.number.c_str() << "\n";
+    m << d.code.c_str() << " " << d.city.c_str() << "\n";
+    m << "\n" << texts.mailPhone << ": " << d.phone.c_str() << "\n";
+    m << "E-Mail"
+      << ": " << d.email.c_str() << "\n";
+    if (!d.email.empty()) {
+        // the person's note has a blank before it, the firm's none
+        if (!firm) m << " ";
+        m << texts.mailEmailNote << "\n";
+    }
+    if (!firm) return;
+    m << "NIP"
+      << ": ";
+    if (member)
+        m << d.memberNip.c_str();
+    else
+        m << d.nip[0] << d.nip[1] << d.nip[2] << d.nip[3];
+    m << "\n";
 }

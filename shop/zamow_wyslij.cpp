@@ -50,199 +50,198 @@ using Poczta = std::unique_ptr<ZAMOWIENIE>;
 
 // nowaPoczta - a mail to one recipient, without the log
 Poczta nowaPoczta(const std::string& client, const std::string& to) {
-  return std::make_unique<ZAMOWIENIE>(client.c_str(), false, to.c_str(), MAILSERVER.c_str(),
-                                      kSubject, FMAILTO.c_str());
+    return std::make_unique<ZAMOWIENIE>(client.c_str(), false, to.c_str(), MAILSERVER.c_str(), kSubject,
+                                        FMAILTO.c_str());
 }
 
 // wyslij - send a mail when its FLAG_HTML bit is set
 void wyslij(ZAMOWIENIE& m, int bit) {
-  if (FLAG_HTML & bit) m.SendMail();
+    if (FLAG_HTML & bit) m.SendMail();
 }
 
 // tekst - a record text as a string, never past its field
 template <size_t N>
 std::string tekst(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+    return std::string(field, strnlen(field, N));
 }
 
 // zloz - one submission of a person's or a firm's order, form or member variant.
 void zloz(bool firm, bool form) {
-  zamowienieitem order{};
-  ISO_BAZA_TOWAR goods(FILE_TOWAR);
-  ISO_BAZA_FIRMA firms(FILE_FIRM);
-  const std::string client = std::to_string(postedClient());
-  ZAMOWIENIE shop(client.c_str(), true, FMAILTO.c_str(), MAILSERVER.c_str(), kSubject,
-                  FMAILTO.c_str());
-  // one mail per producer slot, made at its first line and kept in slot order
-  std::map<int32_t, Poczta> producers;
+    zamowienieitem order{};
+    ISO_BAZA_TOWAR goods(FILE_TOWAR);
+    ISO_BAZA_FIRMA firms(FILE_FIRM);
+    const std::string client = std::to_string(postedClient());
+    ZAMOWIENIE shop(client.c_str(), true, FMAILTO.c_str(), MAILSERVER.c_str(), kSubject, FMAILTO.c_str());
+    // one mail per producer slot, made at its first line and kept in slot order
+    std::map<int32_t, Poczta> producers;
 
-  headerKlub header = -9;
-  if (shop.readHeader(&header) != 1) {
-    blad(texts.ioError, 999, "msg_s.gif");
-    return;
-  }
-
-  DaneKlienta d;
-  const Ankieta checked = form ? czytajAnkiete(firm, d) : czytajCzlonka(firm, header, d);
-  if (checked == Ankieta::Niewypelniona) {
-    komunikat(texts.orderNotFilled, 997, false, "msg_s.gif");
-    return;
-  }
-  if (checked == Ankieta::ZlyNip) {
-    komunikat(texts.orderBadNip, 997, false, "msg_s.gif");
-    return;
-  }
-  Poczta customer;
-  if (!d.email.empty()) customer = nowaPoczta(client, d.email);
-
-  // declared after the shop's mail, so released before it
-  std::unique_ptr<ZAMOWIENIEKV_L> orders;
-  std::unique_ptr<ELEMZAMKV_L> lines;
-  int orderId = 0;
-  bool failed = false;  // a record write failed: no mail may go out
-  if (firm || (FLAG_HTML & kHtmlPrivateRecords)) {
-    orders = std::make_unique<ZAMOWIENIEKV_L>(kOrderFile, true);
-    lines = std::make_unique<ELEMZAMKV_L>(kLineFile, true);
-    if (!orders->isopen() || !lines->isopen()) {
-      blad(texts.ioError, 999, "msg_s.gif");
-      return;
+    headerKlub header = -9;
+    if (shop.readHeader(&header) != 1) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
     }
-    orderId = orders->addkvSlave(&order);
-    if (!orders->allokie()) {
-      blad(texts.ioError, 999, "msg_s.gif");
-      return;
-    }
-  }
 
-  if (customer) {
-    *customer << texts.orderConfirm;
-    customer->writeNrZam(client.c_str(), true);
-  }
-  const char* kind = firm ? texts.orderKindFirm : texts.orderKindPerson;
-  shop << kind;
-  order.pzi_nrlen = shop.writeNrZam(client.c_str(), false);
-  shop.writeDate();
-  order.pzi_date = static_cast<int32_t>(CurrentLinuxDateTime());
-  safestrncpy(order.pzi_kind, kind, 29);
+    DaneKlienta d;
+    const Ankieta checked = form ? czytajAnkiete(firm, d) : czytajCzlonka(firm, header, d);
+    if (checked == Ankieta::Niewypelniona) {
+        komunikat(texts.orderNotFilled, 997, false, "msg_s.gif");
+        return;
+    }
+    if (checked == Ankieta::ZlyNip) {
+        komunikat(texts.orderBadNip, 997, false, "msg_s.gif");
+        return;
+    }
+    Poczta customer;
+    if (!d.email.empty()) customer = nowaPoczta(client, d.email);
 
-  const bool member = header != -9;
-  const towarhdr h = goods.info_header();
-  BasketTotals totals;
-  const int n = shop.ileElem();
-  for (int i = 0; i < n; ++i) {
-    if (shop.readTowar(&shop.linia, i) != 1 || shop.linia.towar == -666) continue;
-    const ZAMOWIENIE::zamowionyTowar line = shop.linia;
-    const towaritem g = goods.info_towar(static_cast<long>(line.towar));
-    const firmitem f = firms.firm(g.pti_imfirm);
-    if (FLAG_HTML & kHtmlStock) {
-      STANDB_L stock(kStockFile, true);
-      stock.subtraction(g.numid, line.ilosc);
+    // declared after the shop's mail, so released before it
+    std::unique_ptr<ZAMOWIENIEKV_L> orders;
+    std::unique_ptr<ELEMZAMKV_L> lines;
+    int orderId = 0;
+    bool failed = false;  // a record write failed: no mail may go out
+    if (firm || (FLAG_HTML & kHtmlPrivateRecords)) {
+        orders = std::make_unique<ZAMOWIENIEKV_L>(kOrderFile, true);
+        lines = std::make_unique<ELEMZAMKV_L>(kLineFile, true);
+        if (!orders->isopen() || !lines->isopen()) {
+            blad(texts.ioError, 999, "msg_s.gif");
+            return;
+        }
+        orderId = orders->addkvSlave(&order);
+        if (!orders->allokie()) {
+            blad(texts.ioError, 999, "msg_s.gif");
+            return;
+        }
     }
-    const ZamowionaLinia z = zamowionaLinia(g, h, line.ilosc, line.transport, member);
-    totals.add(z.v, line.ilosc, member);
-    if (customer) liniaKlienta(*customer, g, line, z);
-    liniaSklepu(shop, g, f, h, line, z);
-    if (lines) {
-      elemzamitem e{};
-      e.pei_order = orderId;
-      e.pei_towar = g.numid;
-      e.pei_qty = line.ilosc;
-      e.pei_rodzpl = line.platnosc;
-      e.pei_rodztr = line.transport;
-      lines->addkvSlave(&e);
-      if (!lines->allokie()) failed = true;
-    }
-    // a producer with an order address gets its own lines
-    const bool live = g.pti_imfirm >= 0 && f.numid == g.pti_imfirm;
-    if (live && f.pfi_email[0] != '\0') {
-      Poczta& p = producers[f.numid];
-      if (!p) {
-        p = nowaPoczta(client, tekst(f.pfi_email));
-        if (f.pfi_email2[0] != '\0') p->AddRcpt(tekst(f.pfi_email2).c_str());
-        *p << kind;
-        p->writeNrZam(client.c_str(), true);
-      }
-      liniaSklepu(*p, g, f, h, line, z);
-    }
-  }
 
-  HAPPYKLDB members(FILE_HAPPYKL, "");
-  if (shop.readHeader(&header) != 1) {
-    blad(texts.ioError, 999, "msg_s.gif");
-    return;
-  }
-  if (header != -9) {
-    const happyklitem m = members.happykl(header);
     if (customer) {
-      *customer << "\n\n";
-      liniaSumy(*customer, texts.mailClub, totals.club);
+        *customer << texts.orderConfirm;
+        customer->writeNrZam(client.c_str(), true);
     }
-    shop << "\n";
-    liniaSumy(shop, texts.mailClub, totals.club);
-    order.pzi_rabatklub = totals.club.getInt();
-    order.pzi_member = m.ID;
-  } else {
-    order.pzi_member = -9;
-  }
-  totals.finish(goods.readrabat());
+    const char* kind = firm ? texts.orderKindFirm : texts.orderKindPerson;
+    shop << kind;
+    order.pzi_nrlen = shop.writeNrZam(client.c_str(), false);
+    shop.writeDate();
+    order.pzi_date = static_cast<int32_t>(CurrentLinuxDateTime());
+    safestrncpy(order.pzi_kind, kind, 29);
 
-  for (ZAMOWIENIE* m : {customer.get(), &shop}) {
-    if (!m) continue;
-    liniaSumy(*m, texts.mailDiscount, totals.discount);
-    liniaSumy(*m, texts.mailSum, totals.net);
-    liniaSumy(*m, texts.basketVat, totals.vat);
-    liniaSumy(*m, texts.basketTransport, totals.transport);
-  }
-  order.pzi_rabat = totals.discount.getInt();
-  order.pzi_netto = totals.net.getInt();
-  order.pzi_vat = totals.vat.getInt();
-  order.pzi_transport = totals.transport.getInt();
-  const LICZBA total = totals.net + totals.vat + totals.transport - totals.discount - totals.club;
-  if (customer) {
-    liniaSumy(*customer, texts.mailTotal, total);
-    *customer << "\n" << texts.orderThanks;
-  }
-  liniaSumy(shop, texts.mailTotal, total);
-  order.pzi_total = total.getInt();
-
-  blokKlienta(shop, d, firm, !form);
-  order.pzi_firm = firm ? 1 : 0;
-  wpiszKlienta(order, d, firm, !form);
-
-  if (orders) {
-    orders->updatekv(&order, orderId);
-    if (!orders->allokie()) failed = true;
-    if (!firm) {
-      lines.reset();
-      orders.reset();
+    const bool member = header != -9;
+    const towarhdr h = goods.info_header();
+    BasketTotals totals;
+    const int n = shop.ileElem();
+    for (int i = 0; i < n; ++i) {
+        if (shop.readTowar(&shop.linia, i) != 1 || shop.linia.towar == -666) continue;
+        const ZAMOWIENIE::zamowionyTowar line = shop.linia;
+        const towaritem g = goods.info_towar(static_cast<long>(line.towar));
+        const firmitem f = firms.firm(g.pti_imfirm);
+        if (FLAG_HTML & kHtmlStock) {
+            STANDB_L stock(kStockFile, true);
+            stock.subtraction(g.numid, line.ilosc);
+        }
+        const ZamowionaLinia z = zamowionaLinia(g, h, line.ilosc, line.transport, member);
+        totals.add(z.v, line.ilosc, member);
+        if (customer) liniaKlienta(*customer, g, line, z);
+        liniaSklepu(shop, g, f, h, line, z);
+        if (lines) {
+            elemzamitem e{};
+            e.pei_order = orderId;
+            e.pei_towar = g.numid;
+            e.pei_qty = line.ilosc;
+            e.pei_rodzpl = line.platnosc;
+            e.pei_rodztr = line.transport;
+            lines->addkvSlave(&e);
+            if (!lines->allokie()) failed = true;
+        }
+        // a producer with an order address gets its own lines
+        const bool live = g.pti_imfirm >= 0 && f.numid == g.pti_imfirm;
+        if (live && f.pfi_email[0] != '\0') {
+            Poczta& p = producers[f.numid];
+            if (!p) {
+                p = nowaPoczta(client, tekst(f.pfi_email));
+                if (f.pfi_email2[0] != '\0') p->AddRcpt(tekst(f.pfi_email2).c_str());
+                *p << kind;
+                p->writeNrZam(client.c_str(), true);
+            }
+            liniaSklepu(*p, g, f, h, line, z);
+        }
     }
-  }
-  if (failed) {
-    blad(texts.ioError, 999, "msg_s.gif");
-    return;
-  }
 
-  if (firm) {
-    if (customer) wyslij(*customer, kHtmlMailCustomer);
-    customer.reset();
-    wyslij(shop, kHtmlMailShop);
-  } else {
-    wyslij(shop, kHtmlMailShop);
-    if (customer) wyslij(*customer, kHtmlMailCustomer);
-    customer.reset();
-  }
-  for (auto& entry : producers) {
-    Poczta& p = entry.second;
-    if (firm) liniaSumy(*p, texts.mailTotal, total);
-    blokKlienta(*p, d, firm, !form);
-    wyslij(*p, kHtmlMailProducers);
-    p.reset();
-  }
+    HAPPYKLDB members(FILE_HAPPYKL, "");
+    if (shop.readHeader(&header) != 1) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
+    if (header != -9) {
+        const happyklitem m = members.happykl(header);
+        if (customer) {
+            *customer << "\n\n";
+            liniaSumy(*customer, texts.mailClub, totals.club);
+        }
+        shop << "\n";
+        liniaSumy(shop, texts.mailClub, totals.club);
+        order.pzi_rabatklub = totals.club.getInt();
+        order.pzi_member = m.ID;
+    } else {
+        order.pzi_member = -9;
+    }
+    totals.finish(goods.readrabat());
 
-  if (firm && d.vat)
-    komunikatYesNo(texts.orderVatQuestion, 'q', "msg_q.gif");
-  else
-    komunikat(texts.orderThanks, 999, true, "msg_i.gif");
+    for (ZAMOWIENIE* m : {customer.get(), &shop}) {
+        if (!m) continue;
+        liniaSumy(*m, texts.mailDiscount, totals.discount);
+        liniaSumy(*m, texts.mailSum, totals.net);
+        liniaSumy(*m, texts.basketVat, totals.vat);
+        liniaSumy(*m, texts.basketTransport, totals.transport);
+    }
+    order.pzi_rabat = totals.discount.getInt();
+    order.pzi_netto = totals.net.getInt();
+    order.pzi_vat = totals.vat.getInt();
+    order.pzi_transport = totals.transport.getInt();
+    const LICZBA total = totals.net + totals.vat + totals.transport - totals.discount - totals.club;
+    if (customer) {
+        liniaSumy(*customer, texts.mailTotal, total);
+        *customer << "\n" << texts.orderThanks;
+    }
+    liniaSumy(shop, texts.mailTotal, total);
+    order.pzi_total = total.getInt();
+
+    blokKlienta(shop, d, firm, !form);
+    order.pzi_firm = firm ? 1 : 0;
+    wpiszKlienta(order, d, firm, !form);
+
+    if (orders) {
+        orders->updatekv(&order, orderId);
+        if (!orders->allokie()) failed = true;
+        if (!firm) {
+            lines.reset();
+            orders.reset();
+        }
+    }
+    if (failed) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
+
+    if (firm) {
+        if (customer) wyslij(*customer, kHtmlMailCustomer);
+        customer.reset();
+        wyslij(shop, kHtmlMailShop);
+    } else {
+        wyslij(shop, kHtmlMailShop);
+        if (customer) wyslij(*customer, kHtmlMailCustomer);
+        customer.reset();
+    }
+    for (auto& entry : producers) {
+        Poczta& p = entry.second;
+        if (firm) liniaSumy(*p, texts.mailTotal, total);
+        blokKlienta(*p, d, firm, !form);
+        wyslij(*p, kHtmlMailProducers);
+        p.reset();
+    }
+
+    if (firm && d.vat)
+        komunikatYesNo(texts.orderVatQuestion, 'q', "msg_q.gif");
+    else
+        komunikat(texts.orderThanks, 999, true, "msg_i.gif");
 }
 
 }  // namespace

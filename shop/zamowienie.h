@@ -62,61 +62,61 @@ inline bool rodzajPoprawny(int32_t kind) { return kind >= 0 && kind <= 4; }
 std::string plikKoszyka(const char* name);
 
 class ZAMOWIENIE {
- public:
-  // zamowionyTowar - one basket line as stored.
-  struct zamowionyTowar {
-    int32_t towar;      // goods slot; -666 when cancelled
-    int32_t ilosc;      // pieces
-    int32_t platnosc;   // payment kind 0..4
-    int32_t transport;  // transport kind 0..4
-  };
+  public:
+    // zamowionyTowar - one basket line as stored.
+    struct zamowionyTowar {
+        int32_t towar;      // goods slot; -666 when cancelled
+        int32_t ilosc;      // pieces
+        int32_t platnosc;   // payment kind 0..4
+        int32_t transport;  // transport kind 0..4
+    };
 
-  explicit ZAMOWIENIE(const char* name);
-  ZAMOWIENIE(const char* name, bool log, const char* to, const char* server, const char* subject,
-             const char* from);
-  ~ZAMOWIENIE();
-  ZAMOWIENIE(const ZAMOWIENIE&) = delete;
-  ZAMOWIENIE& operator=(const ZAMOWIENIE&) = delete;
+    explicit ZAMOWIENIE(const char* name);
+    ZAMOWIENIE(const char* name, bool log, const char* to, const char* server, const char* subject,
+               const char* from);
+    ~ZAMOWIENIE();
+    ZAMOWIENIE(const ZAMOWIENIE&) = delete;
+    ZAMOWIENIE& operator=(const ZAMOWIENIE&) = delete;
 
-  int readHeader(headerKlub* h);
-  int writeHeader(headerKlub* h);
-  int readTowar(zamowionyTowar* l, int i);
-  int writeTowar(zamowionyTowar* l);
-  int rezygnujTowar(int i, int n);
-  int ileElem();
-  int removeFile(const char* name);
+    int readHeader(headerKlub* h);
+    int writeHeader(headerKlub* h);
+    int readTowar(zamowionyTowar* l, int i);
+    int writeTowar(zamowionyTowar* l);
+    int rezygnujTowar(int i, int n);
+    int ileElem();
+    int removeFile(const char* name);
 
-  int writeNrZam(const char* client, bool mailOnly);
-  int writeDate();
+    int writeNrZam(const char* client, bool mailOnly);
+    int writeDate();
 
-  ZAMOWIENIE& operator<<(long v);
-  ZAMOWIENIE& operator<<(int v);
-  ZAMOWIENIE& operator<<(char v);
-  ZAMOWIENIE& operator<<(const char* v);
+    ZAMOWIENIE& operator<<(long v);
+    ZAMOWIENIE& operator<<(int v);
+    ZAMOWIENIE& operator<<(char v);
+    ZAMOWIENIE& operator<<(const char* v);
 
-  void SendMail();
-  void AddRcpt(const char* address);
+    void SendMail();
+    void AddRcpt(const char* address);
 
-  bool otwarty() const { return open_; }
+    bool otwarty() const { return open_; }
 
-  headerKlub naglowek = -9;  // header buffer
-  zamowionyTowar linia{};    // line buffer
+    headerKlub naglowek = -9;  // header buffer
+    zamowionyTowar linia{};    // line buffer
 
- private:
-  void openBasket(const char* name);
-  int readAt(long offset, void* buf, size_t n);
-  int writeAt(long offset, const void* buf, size_t n);
-  long basketSize();
+  private:
+    void openBasket(const char* name);
+    int readAt(long offset, void* buf, size_t n);
+    int writeAt(long offset, const void* buf, size_t n);
+    long basketSize();
 
-  // FileCloser - closes the basket file, also when a constructor throws.
-  struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-  };
+    // FileCloser - closes the basket file, also when a constructor throws.
+    struct FileCloser {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
 
-  std::unique_ptr<EMAIL> mail_;
-  std::unique_ptr<LOG> log_;
-  bool open_ = false;
-  std::unique_ptr<FILE, FileCloser> basket_;
+    std::unique_ptr<EMAIL> mail_;
+    std::unique_ptr<LOG> log_;
+    bool open_ = false;
+    std::unique_ptr<FILE, FileCloser> basket_;
 };
 
 static_assert(std::endian::native == std::endian::little, "basket files are little-endian");

@@ -40,9 +40,7 @@ void BRANZADB::recreate() {
 }
 
 // BRANZADB::failure - numid -666, the text in name, everything else 0
-branzaitem BRANZADB::failure(const char* text) {
-    return fixedGroup(TABLE_FAIL, text, 0);
-}
+branzaitem BRANZADB::failure(const char* text) { return fixedGroup(TABLE_FAIL, text, 0); }
 
 // BRANZADB::info_branza - the record in the slot; sentinel and zeros on failure
 branzaitem BRANZADB::info_branza(long slot) {

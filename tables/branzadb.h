@@ -31,15 +31,21 @@
 #include "tables/templ.h"
 
 // the fixed groups and the failure texts of the group lookups
-inline constexpr char TXT_BRANZA_MAIN[] = "Bran\xBF" "a g\xB3\xF3wna.";
-inline constexpr char TXT_BRANZA_TEMP[] = "Bran\xBF" "a chwilowa.";
+inline constexpr char TXT_BRANZA_MAIN[] =
+    "Bran\xBF"
+    "a g\xB3\xF3wna.";
+inline constexpr char TXT_BRANZA_TEMP[] =
+    "Bran\xBF"
+    "a chwilowa.";
 inline constexpr char TXT_BRANZA_RANGE[] = "BAZA_GROUP::info_group zapytanie o dane spoza obszaru bazy";
-inline constexpr char TXT_BRANZA_READ[] = "B\xB3\xB9" "d odczytu z pliku";
+inline constexpr char TXT_BRANZA_READ[] =
+    "B\xB3\xB9"
+    "d odczytu z pliku";
 inline constexpr char TXT_BRANZA_NOCHILD[] = "N/A Zapytanie spoza listy potomkow bran\xBFy.";
 inline constexpr char TXT_BRANZA_COUNT[] = "BAZA_GROUP::ile_branz blad odczytu w petli";
 
 class BRANZADB : public PLIKTABLICANAME<branzahdr, branzaitem, TID_BRANZA> {
-public:
+  public:
     // BRANZADB - open the group table; rebuild it when it has fewer than 2 slots
     BRANZADB(const char* path, const char* dir);
     ~BRANZADB() override;
@@ -68,7 +74,7 @@ public:
     // Dir - a copy of the group picture directory
     Path Dir() const { return dir_; }
 
-private:
+  private:
     // failure - a lookup's failure record carrying text
     static branzaitem failure(const char* text);
 

@@ -26,10 +26,12 @@
 #include "tables/templ.h"
 
 // the text of a picture subdirectory that could not be created (%s: the directory)
-inline constexpr char TXT_FIRM_MKDIR[] = "Z nieznanych przyczyn nie powiod\xB3" "a si\xEA\nstworzenie katalogu\n%s\n";
+inline constexpr char TXT_FIRM_MKDIR[] =
+    "Z nieznanych przyczyn nie powiod\xB3"
+    "a si\xEA\nstworzenie katalogu\n%s\n";
 
 class FIRMDB : public PLIKTABLICANAME<firmhdr, firmitem, TID_FIRM> {
-public:
+  public:
     // FIRMDB - open the firm table and make sure its picture directory exists
     FIRMDB(const char* path, const char* dir);
     ~FIRMDB() override;
@@ -49,6 +51,6 @@ public:
     // Dir - a copy of the firm picture directory
     Path Dir() const { return dir_; }
 
-private:
+  private:
     Path dir_;
 };

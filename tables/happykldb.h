@@ -17,7 +17,7 @@
 #include "tables/templ.h"
 
 class HAPPYKLDB : public PLIKTABLICANAME<happyklhdr, happyklitem, TID_HAPPYKL> {
-public:
+  public:
     // HAPPYKLDB - open the club-member table
     HAPPYKLDB(const char* path, const char* dir);
     ~HAPPYKLDB() override;

@@ -37,7 +37,9 @@ inline constexpr firmitem __firma_blad = [] {
 inline constexpr firmitem __firma_recznie = [] {
     firmitem f{};
     f.numid = 0;
-    model_detail::setText(f.name, "wpisane r\xEA" "cznie");
+    model_detail::setText(f.name,
+                          "wpisane r\xEA"
+                          "cznie");
     return f;
 }();
 

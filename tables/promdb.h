@@ -22,7 +22,7 @@
 long promNow();
 
 class PROMDB : public PLIKTABLICA2<promhdr, promitem, TID_PROM> {
-public:
+  public:
     // PROMDB - open the promotion table
     PROMDB(const char* path, const char* dir);
     ~PROMDB() override;
@@ -37,6 +37,6 @@ public:
     // jest_aktywna - whether a live promotion of the type has not expired
     bool jest_aktywna(long type);
 
-private:
+  private:
     Path dir_;
 };

@@ -64,6 +64,6 @@ int REKLAMADB::info_ratio() {
 
 // REKLAMADB::gen_missing_files - pictures of live advertisements, highest slot first
 void REKLAMADB::gen_missing_files(TTablica1D<Path>& missing) {
-    forLiveFromTop<reklamaitem>(*this,
-                                [&](const reklamaitem& r) { addIfMissing(missing, dir_, recordText(r.pre_gif)); });
+    forLiveFromTop<reklamaitem>(
+        *this, [&](const reklamaitem& r) { addIfMissing(missing, dir_, recordText(r.pre_gif)); });
 }

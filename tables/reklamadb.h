@@ -27,7 +27,7 @@
 inline constexpr char TXT_REKLAMA_RANGE[] = "reklamma out of range";
 
 class REKLAMADB : public PLIKTABLICANAME<reklamahdr, reklamaitem, TID_REKLAMA> {
-public:
+  public:
     // REKLAMADB - open the table, fresh header when empty, picture directory when missing
     REKLAMADB(const char* path, const char* dir);
     ~REKLAMADB() override;
@@ -49,6 +49,6 @@ public:
     // Dir - a copy of the advertisement picture directory
     Path Dir() const { return dir_; }
 
-private:
+  private:
     Path dir_;
 };

@@ -52,7 +52,7 @@ inline constexpr int STAN_UPDATE_OK = 4;
 inline constexpr int STAN_UPDATE_FAIL = -4;
 
 class STANDB_L : public PLIKTABLICA2<stanhdr, stanitem, TID_STAN> {
-public:
+  public:
     // STANDB_L - take the stock lock when asked, then open the table
     STANDB_L(const char* path, bool lock);
     // ~STANDB_L - close the table, then release the lock
@@ -71,7 +71,7 @@ public:
     // holdsLock - whether this object holds the stock lock file
     bool holdsLock() const { return held_; }
 
-private:
+  private:
     // STANDB_L - open the table unless the wanted lock could not be taken
     STANDB_L(const char* path, bool lock, bool held);
 

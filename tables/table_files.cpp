@@ -19,7 +19,7 @@ namespace {
 
 // StreamHandle - a table file open as a stdio stream
 class StreamHandle : public TableHandle {
-public:
+  public:
     explicit StreamHandle(std::FILE* f) : f_(f) {}
     ~StreamHandle() override { std::fclose(f_); }
     StreamHandle(const StreamHandle&) = delete;
@@ -57,7 +57,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::FILE* f_;
 };
 
@@ -115,9 +115,7 @@ bool SystemTableFiles::Rename(const std::string& from, const std::string& to) {
 }
 
 // SystemTableFiles::Remove - unlink(2)
-bool SystemTableFiles::Remove(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
-}
+bool SystemTableFiles::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 // CurrentTableFiles - the files a test set, or the system's
 TableFiles& CurrentTableFiles() {

@@ -45,7 +45,7 @@ struct FileIdentity {
 };
 
 class TableHandle {
-public:
+  public:
     virtual ~TableHandle() = default;
     // Seek - position the file at offset for the next Read or Write
     virtual bool Seek(long long offset) = 0;
@@ -62,7 +62,7 @@ public:
 using TableHandlePtr = std::unique_ptr<TableHandle>;
 
 class TableFiles {
-public:
+  public:
     virtual ~TableFiles() = default;
     // Open - an existing file for reading and writing; null when it cannot be opened
     virtual TableHandlePtr Open(const char* path) = 0;
@@ -80,7 +80,7 @@ public:
 
 // SystemTableFiles - the files on the disk, through stdio streams
 class SystemTableFiles : public TableFiles {
-public:
+  public:
     TableHandlePtr Open(const char* path) override;
     TableHandlePtr Create(const char* path) override;
     TableHandlePtr OpenRead(const char* path) override;
@@ -97,12 +97,12 @@ TableFiles* SetTableFiles(TableFiles* f);
 
 // ScopedTableFiles - puts table files in force for one scope and restores the previous ones
 class ScopedTableFiles {
-public:
+  public:
     explicit ScopedTableFiles(TableFiles& f) : previous_(SetTableFiles(&f)) {}
     ~ScopedTableFiles() { SetTableFiles(previous_); }
     ScopedTableFiles(const ScopedTableFiles&) = delete;
     ScopedTableFiles& operator=(const ScopedTableFiles&) = delete;
 
-private:
+  private:
     TableFiles* previous_;
 };

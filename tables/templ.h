@@ -61,7 +61,7 @@ class PLIKTABLICA {
     static_assert(offsetof(I, numid) == 0, "numid must open the record");
     using Hdr = TableHeaderTrait<H>;
 
-public:
+  public:
     // PLIKTABLICA - open the table file, creating it when absent
     explicit PLIKTABLICA(const char* path) {
         H fresh{};
@@ -73,8 +73,8 @@ public:
             return;
         }
         int32_t firstword = 0;
-        if (!tableSeek(plik.get(), 0, sizeof firstword) || !tableReadBlock(plik.get(), &firstword, sizeof firstword) ||
-            firstword != HID) {
+        if (!tableSeek(plik.get(), 0, sizeof firstword) ||
+            !tableReadBlock(plik.get(), &firstword, sizeof firstword) || firstword != HID) {
             plik.reset();
             error(TXT_TABLE_BAD_ID);
             return;
@@ -399,7 +399,7 @@ public:
     // the bytes a whole-table scan reads at once
     static constexpr std::size_t kScanBytes = 1 << 20;
 
-protected:
+  protected:
     // ~PLIKTABLICA - close the table; not virtual, and protected so no one deletes through it
     ~PLIKTABLICA() { close(); }
 
@@ -431,16 +431,16 @@ protected:
         rec.numid = TABLE_FREE;
     }
 
-    TableHandlePtr plik;   // the open file; none while not open
-    std::string errtext;   // the last failure's text
-    bool haserror = false;  // errtext holds a failure
-    long nitems = 0;       // slot count, read at open
-    long freehint = 0;     // freeitem searches from here
-    long writecount = 0;   // successful record writes since open
+    TableHandlePtr plik;        // the open file; none while not open
+    std::string errtext;        // the last failure's text
+    bool haserror = false;      // errtext holds a failure
+    long nitems = 0;            // slot count, read at open
+    long freehint = 0;          // freeitem searches from here
+    long writecount = 0;        // successful record writes since open
     bool countchanged = false;  // this object has appended or erased
     bool touched = false;       // this object has written to the file
 
-private:
+  private:
     // putheader - write the whole header at offset 0 and flush
     void putheader(const H& h) {
         if (!tableSeek(plik.get(), 0, sizeof(H))) {
@@ -459,7 +459,7 @@ private:
 // PLIKTABLICA2 - a table whose record replacement a class may refine
 template <class H, class I, int HID>
 class PLIKTABLICA2 : public PLIKTABLICA<H, I, HID> {
-public:
+  public:
     // PLIKTABLICA2 - open the table file, creating it when absent
     explicit PLIKTABLICA2(const char* path) : PLIKTABLICA<H, I, HID>(path) {}
 
@@ -472,7 +472,7 @@ public:
 // PLIKTABLICANAME - a table whose records can be found by login
 template <class H, class I, int HID>
 class PLIKTABLICANAME : public PLIKTABLICA2<H, I, HID> {
-public:
+  public:
     // PLIKTABLICANAME - open the table file, creating it when absent
     explicit PLIKTABLICANAME(const char* path) : PLIKTABLICA2<H, I, HID>(path) {}
 
@@ -495,15 +495,13 @@ public:
         return -1;
     }
 
-private:
+  private:
     // The login is the text at offset 12: phi_login in the club-member record,
     // bounded by its field; other records are bounded by their own end.
     static constexpr std::size_t kLoginOffset = 12;
 
     // loginField - the login text of a record
-    static const char* loginField(const I& rec) {
-        return reinterpret_cast<const char*>(&rec) + kLoginOffset;
-    }
+    static const char* loginField(const I& rec) { return reinterpret_cast<const char*>(&rec) + kLoginOffset; }
 
     // loginWidth - the bytes the login text may fill
     static constexpr std::size_t loginWidth() {

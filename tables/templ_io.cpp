@@ -58,11 +58,7 @@ bool tableSeek(TableHandle* f, long long offset, std::size_t len) {
 }
 
 // tableReadBlock - read exactly len bytes at the current position
-bool tableReadBlock(TableHandle* f, void* buf, std::size_t len) {
-    return f->Read(buf, len) == len;
-}
+bool tableReadBlock(TableHandle* f, void* buf, std::size_t len) { return f->Read(buf, len) == len; }
 
 // tableWriteBlock - write exactly len bytes at the current position and flush them
-bool tableWriteBlock(TableHandle* f, const void* buf, std::size_t len) {
-    return f->Write(buf, len);
-}
+bool tableWriteBlock(TableHandle* f, const void* buf, std::size_t len) { return f->Write(buf, len); }

@@ -20,9 +20,12 @@ inline constexpr char TXT_TABLE_NEW_OPEN[] =
     "Nie uda\xB3o si\xEA otworzy\xE6 starej ani stworzy\xE6 nowej bazy danych";
 inline constexpr char TXT_TABLE_NEW_WRITE[] = "PLIKTABLICA::New nie moze otworzyc nowego pliku";
 inline constexpr char TXT_TABLE_OPEN[] =
-    "PLIKTABLICA - nie mo\xBF" "na otworzy\xE6 starego ani stworzy\xE6 nowego pliku danych";
+    "PLIKTABLICA - nie mo\xBF"
+    "na otworzy\xE6 starego ani stworzy\xE6 nowego pliku danych";
 inline constexpr char TXT_TABLE_BAD_ID[] =
-    "PLIKTABLICA - plik danych istnieje ale zawiera niew\xB3" "a\x9C" "ciwy numer indentyfiakcyjny\n";
+    "PLIKTABLICA - plik danych istnieje ale zawiera niew\xB3"
+    "a\x9C"
+    "ciwy numer indentyfiakcyjny\n";
 inline constexpr char TXT_TABLE_READ_RANGE[] = "PLIKTABLICA::read proba odczytu poza zakresem danych";
 inline constexpr char TXT_TABLE_READ_SEEK[] = "PLIKTABLICA::read nie moze ustawic wskaznika";
 inline constexpr char TXT_TABLE_READ_SHORT[] = "PLIKTABLICA::read nie moze odczytac danych";
@@ -30,5 +33,6 @@ inline constexpr char TXT_TABLE_WRITE_SEEK[] = "PLIKTABLICA::write nie moze usta
 inline constexpr char TXT_TABLE_WRITE_SHORT[] = "PLIKTABLICA::write nie moze dokonac zapisu";
 inline constexpr char TXT_TABLE_RDHDR_SEEK[] = "PLIKTABLICA::readheader nie moze ustawic wskaznika na 0";
 inline constexpr char TXT_TABLE_RDHDR_SHORT[] = "PLIKTABLICA::readheader nie moze odczytac danych";
-inline constexpr char TXT_TABLE_WRHDR_SEEK[] = "PLIKTABLICA::writeheader nie moze ustawic sie na miejscu zapisu";
+inline constexpr char TXT_TABLE_WRHDR_SEEK[] =
+    "PLIKTABLICA::writeheader nie moze ustawic sie na miejscu zapisu";
 inline constexpr char TXT_TABLE_WRHDR_SHORT[] = "PLIKTABLICA::writeheader nie moze dokonac zapisu";

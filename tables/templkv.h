@@ -60,7 +60,7 @@ template <class H, class I, int HID>
 class PLIKTABLICAKV : public PLIKTABLICA<H, I, HID> {
     using Base = PLIKTABLICA<H, I, HID>;
 
-public:
+  public:
     // PLIKTABLICAKV - open the table file, creating it when absent
     explicit PLIKTABLICAKV(const char* path) : Base(path) {}
 
@@ -249,7 +249,7 @@ public:
         }
     }
 
-protected:
+  protected:
     // newstamp - the current time, raised above the header's SlaveVal
     static int32_t newstamp(const H& h) {
         long long s = CurrentLinuxDateTime();
@@ -257,7 +257,7 @@ protected:
         return s > INT32_MAX ? INT32_MAX : static_cast<int32_t>(s);
     }
 
-private:
+  private:
     // opened - true when the table has its file; false with the not-open text
     bool opened() {
         if (this->isopen()) return true;

@@ -23,7 +23,7 @@
 // PLIKTABLICAKV_L - a keyed table opened under the lock file LOCK
 template <class H, class I, int HID, const char* LOCK>
 class PLIKTABLICAKV_L : public PLIKTABLICAKV<H, I, HID> {
-public:
+  public:
     // PLIKTABLICAKV_L - take the lock (when asked), then open the table
     PLIKTABLICAKV_L(const char* path, bool lock) : PLIKTABLICAKV_L(path, lock, lock && mLock(LOCK) == 1) {}
 
@@ -36,7 +36,7 @@ public:
     // locked - the object holds the lock file
     bool locked() const { return holdslock; }
 
-private:
+  private:
     PLIKTABLICAKV_L(const char* path, bool lock, bool locked)
         : PLIKTABLICAKV<H, I, HID>(lock && !locked ? nullptr : path), holdslock(locked) {}
 
@@ -45,12 +45,12 @@ private:
 
 // ZAMOWIENIEKV_L - the order table under "zam.lck"
 class ZAMOWIENIEKV_L : public PLIKTABLICAKV_L<zamowieniehdr, zamowienieitem, TID_ZAMOWIENIE, LOCK_ZAM> {
-public:
+  public:
     using PLIKTABLICAKV_L::PLIKTABLICAKV_L;
 };
 
 // ELEMZAMKV_L - the order-line table under "elzam.lck"
 class ELEMZAMKV_L : public PLIKTABLICAKV_L<elemzamhdr, elemzamitem, TID_ELEMZAM, LOCK_ELZAM> {
-public:
+  public:
     using PLIKTABLICAKV_L::PLIKTABLICAKV_L;
 };

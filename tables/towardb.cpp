@@ -144,8 +144,8 @@ rabat_info TOWARDB::readrabat() {
 }
 
 // TOWARDB::find_towars_forward - search from start upwards
-TTablica1D<long> TOWARDB::find_towars_forward(const char* pattern, const char* field, const TTablica1D<long>& groups,
-                                              long start, int max) {
+TTablica1D<long> TOWARDB::find_towars_forward(const char* pattern, const char* field,
+                                              const TTablica1D<long>& groups, long start, int max) {
     return find(pattern, field, groups, start, max, +1);
 }
 
@@ -156,8 +156,8 @@ TTablica1D<long> TOWARDB::find_towars_backward(const char* pattern, const char* 
 }
 
 // TOWARDB::find - visit slots from start by step; a failed read gives an empty result
-TTablica1D<long> TOWARDB::find(const char* pattern, const char* field, const TTablica1D<long>& groups, long start,
-                               int max, int step) {
+TTablica1D<long> TOWARDB::find(const char* pattern, const char* field, const TTablica1D<long>& groups,
+                               long start, int max, int step) {
     success();
     TTablica1D<long> found(1000, 5000);
     std::string pat(pattern ? pattern : "", pattern ? strnlen(pattern, kPatternMax) : 0);

@@ -50,7 +50,7 @@
 inline constexpr char TXT_TOWAR_NOFIRM[] = "TOWARDB::check_file_and_add null pointer as firm";
 
 class TOWARDB : public PLIKTABLICANAME<towarhdr, towaritem, TID_TOWAR> {
-public:
+  public:
     // TOWARDB - open the goods table; the list of no group is held yet
     TOWARDB(const char* path, const char* dir);
     ~TOWARDB() override;
@@ -70,11 +70,11 @@ public:
     rabat_info readrabat();
 
     // find_towars_forward - matching slots from start upwards, stopping at max
-    TTablica1D<long> find_towars_forward(const char* pattern, const char* field, const TTablica1D<long>& groups,
-                                         long start, int max);
+    TTablica1D<long> find_towars_forward(const char* pattern, const char* field,
+                                         const TTablica1D<long>& groups, long start, int max);
     // find_towars_backward - matching slots from start downwards, stopping at max
-    TTablica1D<long> find_towars_backward(const char* pattern, const char* field, const TTablica1D<long>& groups,
-                                          long start, int max);
+    TTablica1D<long> find_towars_backward(const char* pattern, const char* field,
+                                          const TTablica1D<long>& groups, long start, int max);
 
     // check_file_and_add - append the goods' pictures and media missing from the firm directory
     void check_file_and_add(TTablica1D<Path>& missing, FIRMDB* firms, int slot);
@@ -82,7 +82,7 @@ public:
     // useGroupIndex - take group lists from the index file beside the table, and keep it up
     void useGroupIndex() { useIndex_ = true; }
 
-private:
+  private:
     // makeList - bring the group list up to date for the group
     void makeList(int group);
     // listFromIndex - the group list from the index file; false when there is no usable one
@@ -93,11 +93,11 @@ private:
     TTablica1D<long> find(const char* pattern, const char* field, const TTablica1D<long>& groups, long start,
                           int max, int step);
 
-    TTablica1D<long> list_;    // live goods slots of cachedGroup_, ascending
-    long cachedGroup_ = -666;  // the group list_ belongs to; -666 when invalid
-    long cachedWrites_ = -1;   // writecount when list_ was built
-    std::string path_;         // the table file, for the index beside it
-    bool useIndex_ = false;    // group lists through the index file
-    bool listIndexed_ = false; // list_ came from the index file
+    TTablica1D<long> list_;           // live goods slots of cachedGroup_, ascending
+    long cachedGroup_ = -666;         // the group list_ belongs to; -666 when invalid
+    long cachedWrites_ = -1;          // writecount when list_ was built
+    std::string path_;                // the table file, for the index beside it
+    bool useIndex_ = false;           // group lists through the index file
+    bool listIndexed_ = false;        // list_ came from the index file
     std::vector<towaritem> scanbuf_;  // the blocks of a whole-table scan
 };

@@ -114,9 +114,7 @@ bool directoryHolds(const std::vector<IndexGroup>& dir, int32_t n) {
 }  // namespace
 
 // groupIndexPath - the table's path followed by ".idx"
-std::string groupIndexPath(const std::string& table) {
-    return table + ".idx";
-}
+std::string groupIndexPath(const std::string& table) { return table + ".idx"; }
 
 // indexSettled - both times of the table lie kIndexSettleSeconds or more before now
 bool indexSettled(const GroupIndexKey& key, long now) {
@@ -125,7 +123,8 @@ bool indexSettled(const GroupIndexKey& key, long now) {
 }
 
 // readGroupIndex - the group's slots, when the index is whole and of exactly this key
-bool readGroupIndex(const std::string& path, const GroupIndexKey& key, int32_t group, std::vector<int32_t>& slots) {
+bool readGroupIndex(const std::string& path, const GroupIndexKey& key, int32_t group,
+                    std::vector<int32_t>& slots) {
     slots.clear();
     TableHandlePtr f = CurrentTableFiles().OpenRead(path.c_str());
     if (!f) return false;
@@ -144,7 +143,8 @@ bool readGroupIndex(const std::string& path, const GroupIndexKey& key, int32_t g
                                [](const IndexGroup& e, int32_t g) { return e.group < g; });
     if (it == dir.end() || it->group != group) return true;  // a group without live goods
     std::vector<int32_t> got(static_cast<std::size_t>(it->count));
-    if (!readExactly(*f, slotsAt + static_cast<long long>(it->first) * 4, got.data(), got.size() * 4)) return false;
+    if (!readExactly(*f, slotsAt + static_cast<long long>(it->first) * 4, got.data(), got.size() * 4))
+        return false;
     if (checksum(got.data(), got.size() * 4) != it->sum) return false;
     for (std::size_t i = 0; i < got.size(); ++i)
         if (got[i] < 0 || got[i] >= key.slotCount || (i > 0 && got[i - 1] >= got[i])) return false;

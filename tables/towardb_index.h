@@ -66,19 +66,20 @@ struct GroupIndexKey {
 std::string groupIndexPath(const std::string& table);
 
 // readGroupIndex - the group's slots from a whole index of exactly this key; false when there is none
-bool readGroupIndex(const std::string& path, const GroupIndexKey& key, int32_t group, std::vector<int32_t>& slots);
+bool readGroupIndex(const std::string& path, const GroupIndexKey& key, int32_t group,
+                    std::vector<int32_t>& slots);
 
 // indexSettled - the table's times lie kIndexSettleSeconds or more before now
 bool indexSettled(const GroupIndexKey& key, long now);
 
 // GroupIndexBuilder - gathers the live goods of every group during one scan
 class GroupIndexBuilder {
-public:
+  public:
     // add - one live goods record of group in slot (slots ascending)
     void add(int32_t group, int32_t slot) { pairs_.emplace_back(group, slot); }
     // publish - write the index of key at path in one rename; false when it could not
     bool publish(const std::string& path, const GroupIndexKey& key);
 
-private:
+  private:
     std::vector<std::pair<int32_t, int32_t>> pairs_;
 };

@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
+# The sources keep the house layout (.clang-format); a change that breaks it
+# fails here, before anything is built.
+clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h')
+
 jobs=$(nproc)
 fuzz_seconds=${VELNORA_FUZZ_SECONDS:-30}
 

@@ -35,7 +35,7 @@
 
 // in_status - payload of a type-11 status chunk
 struct in_status {
-  int32_t status;  // 0 success, -1 failure
+    int32_t status;  // 0 success, -1 failure
 };
 static_assert(sizeof(in_status) == 4 && offsetof(in_status, status) == 0);
 
@@ -43,22 +43,22 @@ static_assert(sizeof(in_status) == 4 && offsetof(in_status, status) == 0);
 in_status GenStatus(int value);
 
 class ChFileReq : public Chunk {
- public:
-  // ChFileReq - empty chunk of type 0
-  ChFileReq();
-  // ChFileReq - request for name: its bytes, NUL, one more 0
-  explicit ChFileReq(const char* name);
+  public:
+    // ChFileReq - empty chunk of type 0
+    ChFileReq();
+    // ChFileReq - request for name: its bytes, NUL, one more 0
+    explicit ChFileReq(const char* name);
 };
 
 class ChFileBody : public Chunk {
- public:
-  // ChFileBody - empty chunk of type 0
-  ChFileBody();
-  // ChFileBody - the whole file at path, or the empty type-2 chunk
-  explicit ChFileBody(const char* path);
+  public:
+    // ChFileBody - empty chunk of type 0
+    ChFileBody();
+    // ChFileBody - the whole file at path, or the empty type-2 chunk
+    explicit ChFileBody(const char* path);
 
-  // Save - write the content over path: 0, -1, -2, -3
-  int Save(const char* path) const;
+    // Save - write the content over path: 0, -1, -2, -3
+    int Save(const char* path) const;
 };
 
 // Largest element payloads the three tables accept.
@@ -67,22 +67,22 @@ inline constexpr int kFileBodyLimit = 1000000;
 inline constexpr int kPathLimit = 10000;
 
 class ChFileReqTable : public TChunkTable<ChFileReq, kFileReqLimit, ChTypeCount> {
- public:
-  // ChFileReqTable - one request per path; capacity factor * paths, step 100
-  ChFileReqTable(const TTablica1D<Path>& paths, int unused, int factor);
+  public:
+    // ChFileReqTable - one request per path; capacity factor * paths, step 100
+    ChFileReqTable(const TTablica1D<Path>& paths, int unused, int factor);
 };
 
 class ChFileBodyTable : public TChunkTable<ChFileBody, kFileBodyLimit, ChTypeCount> {
- public:
-  // ChFileBodyTable - empty table accepting bodies and empty answers
-  ChFileBodyTable(int initial, int step);
+  public:
+    // ChFileBodyTable - empty table accepting bodies and empty answers
+    ChFileBodyTable(int initial, int step);
 };
 
 class ChPathTable : public TChunkTable<Chunk, kPathLimit, ChTypePathCount> {
- public:
-  // ChPathTable - empty table accepting path chunks and empty answers
-  ChPathTable(int initial, int step);
+  public:
+    // ChPathTable - empty table accepting path chunks and empty answers
+    ChPathTable(int initial, int step);
 
-  // operator TTablica1D<Path> - element i as a path, in index order
-  operator TTablica1D<Path>() const;
+    // operator TTablica1D<Path> - element i as a path, in index order
+    operator TTablica1D<Path>() const;
 };

@@ -46,95 +46,95 @@
 
 template <class T, int N>
 class TChunkSingle : public Chunk {
-  static_assert(std::is_trivially_copyable_v<T>, "a single chunk carries raw bytes");
+    static_assert(std::is_trivially_copyable_v<T>, "a single chunk carries raw bytes");
 
- public:
-  // TChunkSingle - empty placeholder of type 0
-  TChunkSingle() : Chunk(0, ChTypeEmpty) {}
-  // TChunkSingle - a copy of t's bytes under type N
-  TChunkSingle(const T& t) : Chunk(static_cast<int>(sizeof(T)), &t, N) {}
+  public:
+    // TChunkSingle - empty placeholder of type 0
+    TChunkSingle() : Chunk(0, ChTypeEmpty) {}
+    // TChunkSingle - a copy of t's bytes under type N
+    TChunkSingle(const T& t) : Chunk(static_cast<int>(sizeof(T)), &t, N) {}
 
-  // operator T - T from the payload; bytes the payload lacks are zero
-  operator T() const {
-    T t;
-    std::memset(static_cast<void*>(&t), 0, sizeof(T));
-    size_t n = std::min(static_cast<size_t>(Size()), sizeof(T));
-    std::memcpy(static_cast<void*>(&t), static_cast<const char*>(*this), n);
-    return t;
-  }
+    // operator T - T from the payload; bytes the payload lacks are zero
+    operator T() const {
+        T t;
+        std::memset(static_cast<void*>(&t), 0, sizeof(T));
+        size_t n = std::min(static_cast<size_t>(Size()), sizeof(T));
+        std::memcpy(static_cast<void*>(&t), static_cast<const char*>(*this), n);
+        return t;
+    }
 };
 
 template <class T, int N>
 class ChTTablica1D : public TTablica1D<T> {
-  static_assert(std::is_trivially_copyable_v<T>, "array chunks carry raw bytes");
-  static constexpr int kHead = 12;
+    static_assert(std::is_trivially_copyable_v<T>, "array chunks carry raw bytes");
+    static constexpr int kHead = 12;
 
- public:
-  // ChTTablica1D - empty array with the given capacity and step
-  ChTTablica1D(int initial = 10, int step = 10) : TTablica1D<T>(initial, step) {}
-  ChTTablica1D(const ChTTablica1D& other) = default;
-  ChTTablica1D& operator=(const ChTTablica1D& other) = default;
-  ~ChTTablica1D() = default;
+  public:
+    // ChTTablica1D - empty array with the given capacity and step
+    ChTTablica1D(int initial = 10, int step = 10) : TTablica1D<T>(initial, step) {}
+    ChTTablica1D(const ChTTablica1D& other) = default;
+    ChTTablica1D& operator=(const ChTTablica1D& other) = default;
+    ~ChTTablica1D() = default;
 
-  // ChTTablica1D - the array a type-N chunk carries; anything else: empty
-  explicit ChTTablica1D(const Chunk& c) : TTablica1D<T>(10, 10) {
-    if (c.GetType() != N || c.Size() < kHead) return;
-    const char* p = c;
-    int32_t count;
-    std::memcpy(&count, p, sizeof count);
-    if (count <= 0) return;
-    size_t whole = static_cast<size_t>(c.Size() - kHead) / sizeof(T);
-    int n = static_cast<int>(std::min(static_cast<size_t>(count), whole));
-    if (n == 0) return;
-    (*this)[n - 1];  // grows once and makes n elements
-    std::memcpy(static_cast<void*>(this->Data()), p + kHead, static_cast<size_t>(n) * sizeof(T));
-  }
+    // ChTTablica1D - the array a type-N chunk carries; anything else: empty
+    explicit ChTTablica1D(const Chunk& c) : TTablica1D<T>(10, 10) {
+        if (c.GetType() != N || c.Size() < kHead) return;
+        const char* p = c;
+        int32_t count;
+        std::memcpy(&count, p, sizeof count);
+        if (count <= 0) return;
+        size_t whole = static_cast<size_t>(c.Size() - kHead) / sizeof(T);
+        int n = static_cast<int>(std::min(static_cast<size_t>(count), whole));
+        if (n == 0) return;
+        (*this)[n - 1];  // grows once and makes n elements
+        std::memcpy(static_cast<void*>(this->Data()), p + kHead, static_cast<size_t>(n) * sizeof(T));
+    }
 
-  // operator Chunk - count, capacity, step, then the elements
-  operator Chunk() const {
-    const int n = this->Numitem();
-    size_t bytes = kHead + static_cast<size_t>(n) * sizeof(T);
-    if (bytes > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-    Chunk c(static_cast<int>(bytes), N);
-    int32_t head[3] = {n, this->Capacity(), this->Step()};
-    char* p = c;
-    std::memcpy(p, head, sizeof head);
-    if (n > 0) std::memcpy(p + kHead, static_cast<const void*>(this->Data()), bytes - kHead);
-    return c;
-  }
+    // operator Chunk - count, capacity, step, then the elements
+    operator Chunk() const {
+        const int n = this->Numitem();
+        size_t bytes = kHead + static_cast<size_t>(n) * sizeof(T);
+        if (bytes > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+        Chunk c(static_cast<int>(bytes), N);
+        int32_t head[3] = {n, this->Capacity(), this->Step()};
+        char* p = c;
+        std::memcpy(p, head, sizeof head);
+        if (n > 0) std::memcpy(p + kHead, static_cast<const void*>(this->Data()), bytes - kHead);
+        return c;
+    }
 };
 
 template <class T, int L, int H>
 class TChunkTable : public TTablica1D<T> {
-  static_assert(std::is_base_of_v<Chunk, T>, "a chunk table holds chunks");
+    static_assert(std::is_base_of_v<Chunk, T>, "a chunk table holds chunks");
 
- public:
-  // TChunkTable - empty table accepting the element types in types
-  TChunkTable(const AllowedTypes& types, int initial, int step)
-      : TTablica1D<T>(initial, step), types_(types) {}
+  public:
+    // TChunkTable - empty table accepting the element types in types
+    TChunkTable(const AllowedTypes& types, int initial, int step)
+        : TTablica1D<T>(initial, step), types_(types) {}
 
-  // send - count chunk, then every element; sum of the results
-  int send(unsigned sock, int flags) {
-    const int n = this->Numitem();
-    Chunk count(4, H);
-    count.as_int()[0] = n;
-    int sum = count.send(sock, flags);
-    for (int i = 0; i < n; ++i) sum += (*this)[i].send(sock, flags);
-    return sum;
-  }
-
-  // recv - count chunk, then the elements; 0, or minus those not received
-  int recv(unsigned sock, int flags) {
-    Chunk count;
-    if (count.recv(sock, AllowedTypes(H), 4, flags) != 0 || count.Size() != 4) return -1;
-    const int32_t n = count.as_int()[0];
-    if (n < 0) return -1;
-    for (int32_t i = 0; i < n; ++i) {
-      if ((*this)[i].recv(sock, types_, L, flags) != 0) return -(n - i);
+    // send - count chunk, then every element; sum of the results
+    int send(unsigned sock, int flags) {
+        const int n = this->Numitem();
+        Chunk count(4, H);
+        count.as_int()[0] = n;
+        int sum = count.send(sock, flags);
+        for (int i = 0; i < n; ++i) sum += (*this)[i].send(sock, flags);
+        return sum;
     }
-    return 0;
-  }
 
- private:
-  AllowedTypes types_;
+    // recv - count chunk, then the elements; 0, or minus those not received
+    int recv(unsigned sock, int flags) {
+        Chunk count;
+        if (count.recv(sock, AllowedTypes(H), 4, flags) != 0 || count.Size() != 4) return -1;
+        const int32_t n = count.as_int()[0];
+        if (n < 0) return -1;
+        for (int32_t i = 0; i < n; ++i) {
+            if ((*this)[i].recv(sock, types_, L, flags) != 0) return -(n - i);
+        }
+        return 0;
+    }
+
+  private:
+    AllowedTypes types_;
 };

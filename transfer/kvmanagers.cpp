@@ -8,22 +8,22 @@
 // TtemplKVHappyKlMan - open, then lock; no lock, no open file
 TtemplKVHappyKlMan::TtemplKVHappyKlMan(const char* path)
     : TemplKVManager(path), holdslock_(mLock(LOCK_KL) == 1) {
-  if (!holdslock_) close();
+    if (!holdslock_) close();
 }
 
 // ~TtemplKVHappyKlMan - unlock; the base then closes the file
 TtemplKVHappyKlMan::~TtemplKVHappyKlMan() {
-  if (holdslock_) mUnLock(LOCK_KL);
+    if (holdslock_) mUnLock(LOCK_KL);
 }
 
 static_assert(offsetof(elemzamitem, pei_order) == 12);
 
 // UpdateZamowienieID - updateintkey on the order reference
 void TtemplKVElemZamMan::UpdateZamowienieID(int oldkey, int newkey) {
-  updateintkey(oldkey, newkey, offsetof(elemzamitem, pei_order));
+    updateintkey(oldkey, newkey, offsetof(elemzamitem, pei_order));
 }
 
 // UpdateZamowienieIDs - updateintkeys on the order reference
 void TtemplKVElemZamMan::UpdateZamowienieIDs(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
-  updateintkeys(pairs, offsetof(elemzamitem, pei_order));
+    updateintkeys(pairs, offsetof(elemzamitem, pei_order));
 }

@@ -28,34 +28,34 @@
 
 // TtemplKVHappyKlMan - the club-member file under "kl.lck"
 class TtemplKVHappyKlMan : public TemplKVManager<happyklhdr, happyklitem, TID_HAPPYKL> {
- public:
-  // TtemplKVHappyKlMan - open the file, then take "kl.lck"
-  explicit TtemplKVHappyKlMan(const char* path);
-  // ~TtemplKVHappyKlMan - remove "kl.lck", then close the file
-  ~TtemplKVHappyKlMan() override;
+  public:
+    // TtemplKVHappyKlMan - open the file, then take "kl.lck"
+    explicit TtemplKVHappyKlMan(const char* path);
+    // ~TtemplKVHappyKlMan - remove "kl.lck", then close the file
+    ~TtemplKVHappyKlMan() override;
 
-  // locked - the object holds "kl.lck"
-  bool locked() const { return holdslock_; }
+    // locked - the object holds "kl.lck"
+    bool locked() const { return holdslock_; }
 
- private:
-  bool holdslock_;
+  private:
+    bool holdslock_;
 };
 
 // TtemplKVZamowienieMan - the order file
 class TtemplKVZamowienieMan : public TemplKVManager<zamowieniehdr, zamowienieitem, TID_ZAMOWIENIE> {
- public:
-  // TtemplKVZamowienieMan - open (or create) the order file
-  explicit TtemplKVZamowienieMan(const char* path) : TemplKVManager(path) {}
+  public:
+    // TtemplKVZamowienieMan - open (or create) the order file
+    explicit TtemplKVZamowienieMan(const char* path) : TemplKVManager(path) {}
 };
 
 // TtemplKVElemZamMan - the order-line file
 class TtemplKVElemZamMan : public TemplKVManager<elemzamhdr, elemzamitem, TID_ELEMZAM> {
- public:
-  // TtemplKVElemZamMan - open (or create) the order-line file
-  explicit TtemplKVElemZamMan(const char* path) : TemplKVManager(path) {}
+  public:
+    // TtemplKVElemZamMan - open (or create) the order-line file
+    explicit TtemplKVElemZamMan(const char* path) : TemplKVManager(path) {}
 
-  // UpdateZamowienieID - the order reference old becomes new in every live line
-  void UpdateZamowienieID(int oldkey, int newkey);
-  // UpdateZamowienieIDs - the order references through the pairs in order, in one pass over the lines
-  void UpdateZamowienieIDs(const std::vector<std::pair<int32_t, int32_t>>& pairs);
+    // UpdateZamowienieID - the order reference old becomes new in every live line
+    void UpdateZamowienieID(int oldkey, int newkey);
+    // UpdateZamowienieIDs - the order references through the pairs in order, in one pass over the lines
+    void UpdateZamowienieIDs(const std::vector<std::pair<int32_t, int32_t>>& pairs);
 };

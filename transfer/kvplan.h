@@ -26,8 +26,8 @@
 
 // KVPlan - the six lists of one run
 struct KVPlan {
-  KVPlan();
-  KVTable del, up, ins, fetch, insreq, owndel;
+    KVPlan();
+    KVTable del, up, ins, fetch, insreq, owndel;
 };
 
 // PlanKVSync - merge own and peer (both sorted) into the six lists, tracing each decision

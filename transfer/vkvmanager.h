@@ -51,63 +51,63 @@
 
 // VKVManager - the engine over an abstract record store
 class VKVManager {
- public:
-  // VKVManager - no socket, both values 0, empty tables
-  VKVManager();
-  virtual ~VKVManager();
-  VKVManager(const VKVManager&) = delete;
-  VKVManager& operator=(const VKVManager&) = delete;
+  public:
+    // VKVManager - no socket, both values 0, empty tables
+    VKVManager();
+    virtual ~VKVManager();
+    VKVManager(const VKVManager&) = delete;
+    VKVManager& operator=(const VKVManager&) = delete;
 
-  // BeSlave - run the server's side on a connected socket
-  void BeSlave(unsigned sock);
-  // BeProxy - run the manager's side on a connected socket
-  void BeProxy(unsigned sock);
+    // BeSlave - run the server's side on a connected socket
+    void BeSlave(unsigned sock);
+    // BeProxy - run the manager's side on a connected socket
+    void BeProxy(unsigned sock);
 
-  // SendKVTable - send t as one type-20 chunk (nothing without a socket)
-  void SendKVTable(const KVTable& t);
-  // RecvAddKVTable - replace t by the next list from the peer (nothing without a socket)
-  void RecvAddKVTable(KVTable& t);
-  // GetKVTable - build the own table, sort it and return a copy (empty when unreadable)
-  KVTable GetKVTable();
+    // SendKVTable - send t as one type-20 chunk (nothing without a socket)
+    void SendKVTable(const KVTable& t);
+    // RecvAddKVTable - replace t by the next list from the peer (nothing without a socket)
+    void RecvAddKVTable(KVTable& t);
+    // GetKVTable - build the own table, sort it and return a copy (empty when unreadable)
+    KVTable GetKVTable();
 
-  // CreateKVT - the own table: {ID, stamp} of every live record, ascending
-  // K; 0, or -1 with an empty table when a record could not be read
-  virtual int CreateKVT() = 0;
-  // SendUpdateRecs - one record chunk per entry, the own record of its K
-  virtual int SendUpdateRecs(const KVTable& t) = 0;
-  // RecvUpdateRecs - one record chunk per entry, written over the own record of its K
-  virtual int RecvUpdateRecs(const KVTable& t) = 0;
-  // DeleteRecs - delete the own record of every entry's K
-  virtual int DeleteRecs(const KVTable& t) = 0;
-  // SlaveRecvRecsIns - one record chunk per entry, stored under the entry's K
-  virtual int SlaveRecvRecsIns(const KVTable& t) = 0;
-  // ProxyRecvRecsInsWithCalc - one record chunk per request, stored under a
-  // new master key; fresh gets {new key, requested V} per request
-  virtual int ProxyRecvRecsInsWithCalc(const KVTable& requested, KVTable& fresh) = 0;
-  // GetSlaveVal - the file's SlaveVal
-  virtual long GetSlaveVal() = 0;
-  // SetSlaveVal - store v as the file's SlaveVal
-  virtual void SetSlaveVal(long v) = 0;
-  // CalcProxyVal - the proxy's value: above every stamp in its file
-  virtual long CalcProxyVal() = 0;
-  // ValidateIDsSlave - hook: the fetched keys and the keys the proxy gave them
-  virtual void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) = 0;
-  // ValidateIDsMaster - the same hook on the proxy's side
-  virtual void ValidateIDsMaster(const KVTable& old, const KVTable& fresh) = 0;
+    // CreateKVT - the own table: {ID, stamp} of every live record, ascending
+    // K; 0, or -1 with an empty table when a record could not be read
+    virtual int CreateKVT() = 0;
+    // SendUpdateRecs - one record chunk per entry, the own record of its K
+    virtual int SendUpdateRecs(const KVTable& t) = 0;
+    // RecvUpdateRecs - one record chunk per entry, written over the own record of its K
+    virtual int RecvUpdateRecs(const KVTable& t) = 0;
+    // DeleteRecs - delete the own record of every entry's K
+    virtual int DeleteRecs(const KVTable& t) = 0;
+    // SlaveRecvRecsIns - one record chunk per entry, stored under the entry's K
+    virtual int SlaveRecvRecsIns(const KVTable& t) = 0;
+    // ProxyRecvRecsInsWithCalc - one record chunk per request, stored under a
+    // new master key; fresh gets {new key, requested V} per request
+    virtual int ProxyRecvRecsInsWithCalc(const KVTable& requested, KVTable& fresh) = 0;
+    // GetSlaveVal - the file's SlaveVal
+    virtual long GetSlaveVal() = 0;
+    // SetSlaveVal - store v as the file's SlaveVal
+    virtual void SetSlaveVal(long v) = 0;
+    // CalcProxyVal - the proxy's value: above every stamp in its file
+    virtual long CalcProxyVal() = 0;
+    // ValidateIDsSlave - hook: the fetched keys and the keys the proxy gave them
+    virtual void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) = 0;
+    // ValidateIDsMaster - the same hook on the proxy's side
+    virtual void ValidateIDsMaster(const KVTable& old, const KVTable& fresh) = 0;
 
- protected:
-  // SendValue - v as a type-2 chunk of 4 bytes
-  void SendValue(int32_t v);
-  // RecvValue - the int32 of a type-2 chunk of exactly 4 bytes
-  int32_t RecvValue();
-  // EmptyTables - forget every entry of the four tables
-  void EmptyTables();
+  protected:
+    // SendValue - v as a type-2 chunk of 4 bytes
+    void SendValue(int32_t v);
+    // RecvValue - the int32 of a type-2 chunk of exactly 4 bytes
+    int32_t RecvValue();
+    // EmptyTables - forget every entry of the four tables
+    void EmptyTables();
 
-  int32_t hisval;   // the value received from the peer
-  int32_t myval;    // the own value sent to the peer
-  KVTable insreq;   // keys fetched for insertion on the proxy
-  KVTable newkeys;  // the keys the proxy gave them, same order
-  KVTable peertab;  // the peer's keys (proxy)
-  KVTable owntab;   // the own keys, built by CreateKVT
-  int sock;         // -1: none
+    int32_t hisval;   // the value received from the peer
+    int32_t myval;    // the own value sent to the peer
+    KVTable insreq;   // keys fetched for insertion on the proxy
+    KVTable newkeys;  // the keys the proxy gave them, same order
+    KVTable peertab;  // the peer's keys (proxy)
+    KVTable owntab;   // the own keys, built by CreateKVT
+    int sock;         // -1: none
 };

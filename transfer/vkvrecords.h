@@ -31,73 +31,73 @@
 // VKVtemplstructManager - record transfer for record type I under chunk code N
 template <class I, int N>
 class VKVtemplstructManager : public VKVManager {
-  static_assert(std::is_trivially_copyable_v<I>, "records travel as raw bytes");
+    static_assert(std::is_trivially_copyable_v<I>, "records travel as raw bytes");
 
- public:
-  // UpdateRec - write r over the record with that ID
-  virtual void UpdateRec(const I& r, int id) = 0;
-  // GetRec - the record with that ID into r; 0, -1 read failure, -2 none
-  virtual int GetRec(I& r, int id) = 0;
-  // DelRec - delete the record with that ID
-  virtual void DelRec(int id) = 0;
-  // InsRec - add a blank record under that ID
-  virtual void InsRec(int id) = 0;
-  // NewIDCalc - a master ID no record holds
-  virtual int NewIDCalc() = 0;
+  public:
+    // UpdateRec - write r over the record with that ID
+    virtual void UpdateRec(const I& r, int id) = 0;
+    // GetRec - the record with that ID into r; 0, -1 read failure, -2 none
+    virtual int GetRec(I& r, int id) = 0;
+    // DelRec - delete the record with that ID
+    virtual void DelRec(int id) = 0;
+    // InsRec - add a blank record under that ID
+    virtual void InsRec(int id) = 0;
+    // NewIDCalc - a master ID no record holds
+    virtual int NewIDCalc() = 0;
 
-  // SendUpdateRecs - the own record of each entry's K, one chunk each
-  int SendUpdateRecs(const KVTable& t) override {
-    for (int i = 0; i < t.Numitem(); ++i) {
-      I r{};
-      if (GetRec(r, t[i].K) != 0) kvRunError();
-      TChunkSingle<I, N> c(r);
-      c.sende(static_cast<unsigned>(this->sock), 0);
+    // SendUpdateRecs - the own record of each entry's K, one chunk each
+    int SendUpdateRecs(const KVTable& t) override {
+        for (int i = 0; i < t.Numitem(); ++i) {
+            I r{};
+            if (GetRec(r, t[i].K) != 0) kvRunError();
+            TChunkSingle<I, N> c(r);
+            c.sende(static_cast<unsigned>(this->sock), 0);
+        }
+        return t.Numitem();
     }
-    return t.Numitem();
-  }
 
-  // RecvUpdateRecs - one chunk per entry, written over the record of its K
-  int RecvUpdateRecs(const KVTable& t) override {
-    for (int i = 0; i < t.Numitem(); ++i) UpdateRec(RecvRec(), t[i].K);
-    return t.Numitem();
-  }
-
-  // DeleteRecs - DelRec of each entry's K
-  int DeleteRecs(const KVTable& t) override {
-    for (int i = 0; i < t.Numitem(); ++i) DelRec(t[i].K);
-    return t.Numitem();
-  }
-
-  // SlaveRecvRecsIns - per entry: receive its record, add it under the entry's K
-  int SlaveRecvRecsIns(const KVTable& t) override {
-    for (int i = 0; i < t.Numitem(); ++i) {
-      const I r = RecvRec();
-      InsRec(t[i].K);
-      UpdateRec(r, t[i].K);
+    // RecvUpdateRecs - one chunk per entry, written over the record of its K
+    int RecvUpdateRecs(const KVTable& t) override {
+        for (int i = 0; i < t.Numitem(); ++i) UpdateRec(RecvRec(), t[i].K);
+        return t.Numitem();
     }
-    return t.Numitem();
-  }
 
-  // ProxyRecvRecsInsWithCalc - per request: receive, store under a new key, pair it
-  int ProxyRecvRecsInsWithCalc(const KVTable& requested, KVTable& fresh) override {
-    fresh.ClearFrom(0);
-    for (int i = 0; i < requested.Numitem(); ++i) {
-      const I r = RecvRec();
-      const int k = NewIDCalc();
-      InsRec(k);
-      UpdateRec(r, k);
-      fresh += KVStruct{k, requested[i].V};
+    // DeleteRecs - DelRec of each entry's K
+    int DeleteRecs(const KVTable& t) override {
+        for (int i = 0; i < t.Numitem(); ++i) DelRec(t[i].K);
+        return t.Numitem();
     }
-    return requested.Numitem();
-  }
 
- protected:
-  // RecvRec - the next chunk, which must be one whole record of type N
-  I RecvRec() {
-    TChunkSingle<I, N> c;
-    if (c.recv(static_cast<unsigned>(this->sock), AllowedTypes(N), static_cast<int>(sizeof(I)), 0) != 0 ||
-        c.Size() != static_cast<int>(sizeof(I)))
-      kvRunError();
-    return c;
-  }
+    // SlaveRecvRecsIns - per entry: receive its record, add it under the entry's K
+    int SlaveRecvRecsIns(const KVTable& t) override {
+        for (int i = 0; i < t.Numitem(); ++i) {
+            const I r = RecvRec();
+            InsRec(t[i].K);
+            UpdateRec(r, t[i].K);
+        }
+        return t.Numitem();
+    }
+
+    // ProxyRecvRecsInsWithCalc - per request: receive, store under a new key, pair it
+    int ProxyRecvRecsInsWithCalc(const KVTable& requested, KVTable& fresh) override {
+        fresh.ClearFrom(0);
+        for (int i = 0; i < requested.Numitem(); ++i) {
+            const I r = RecvRec();
+            const int k = NewIDCalc();
+            InsRec(k);
+            UpdateRec(r, k);
+            fresh += KVStruct{k, requested[i].V};
+        }
+        return requested.Numitem();
+    }
+
+  protected:
+    // RecvRec - the next chunk, which must be one whole record of type N
+    I RecvRec() {
+        TChunkSingle<I, N> c;
+        if (c.recv(static_cast<unsigned>(this->sock), AllowedTypes(N), static_cast<int>(sizeof(I)), 0) != 0 ||
+            c.Size() != static_cast<int>(sizeof(I)))
+            kvRunError();
+        return c;
+    }
 };

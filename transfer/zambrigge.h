@@ -36,23 +36,23 @@
 
 // ZamowieniaKeyUpdateRegistry - key pairs of the order files and their renumbering
 class ZamowieniaKeyUpdateRegistry {
- public:
-  // ZamowieniaKeyUpdateRegistry - the paths of the order and order-line files, no pairs
-  ZamowieniaKeyUpdateRegistry(const Path& orders, const Path& lines);
-  ZamowieniaKeyUpdateRegistry(const ZamowieniaKeyUpdateRegistry&) = delete;
-  ZamowieniaKeyUpdateRegistry& operator=(const ZamowieniaKeyUpdateRegistry&) = delete;
+  public:
+    // ZamowieniaKeyUpdateRegistry - the paths of the order and order-line files, no pairs
+    ZamowieniaKeyUpdateRegistry(const Path& orders, const Path& lines);
+    ZamowieniaKeyUpdateRegistry(const ZamowieniaKeyUpdateRegistry&) = delete;
+    ZamowieniaKeyUpdateRegistry& operator=(const ZamowieniaKeyUpdateRegistry&) = delete;
 
-  // TakeOrderKeys - the orders' old and new keys, replacing what was held
-  void TakeOrderKeys(const KVTable& old, const KVTable& fresh);
-  // TakeLineKeys - the order lines' old and new keys, replacing what was held
-  void TakeLineKeys(const KVTable& old, const KVTable& fresh);
-  // ChangeKeys - renumber the order lines, then the orders and their lines' references
-  void ChangeKeys();
+    // TakeOrderKeys - the orders' old and new keys, replacing what was held
+    void TakeOrderKeys(const KVTable& old, const KVTable& fresh);
+    // TakeLineKeys - the order lines' old and new keys, replacing what was held
+    void TakeLineKeys(const KVTable& old, const KVTable& fresh);
+    // ChangeKeys - renumber the order lines, then the orders and their lines' references
+    void ChangeKeys();
 
- private:
-  Path zampath_;
-  Path elempath_;
-  KVTable zamold_, zamnew_, elemold_, elemnew_;
+  private:
+    Path zampath_;
+    Path elempath_;
+    KVTable zamold_, zamnew_, elemold_, elemnew_;
 };
 
 // ZamReg - the program's one registry

@@ -11,9 +11,9 @@
 
 // mkupthread - listener, handshake, settings sent
 void mkupthread(int port) {
-  makeServer(port);
-  handshake();
-  veskgetopExchange();
+    makeServer(port);
+    handshake();
+    veskgetopExchange();
 }
 
 // main - one manager request: the reply, then (in the child) one exchange

@@ -11,11 +11,11 @@
 
 // mkupthread - the exchange lock, listener, handshake, order exchange
 void mkupthread(int port) {
-  ExchangeLock lock;
-  if (!beginExchange(lock)) return;
-  makeServer(port);
-  handshake();
-  veskgetzamExchange();
+    ExchangeLock lock;
+    if (!beginExchange(lock)) return;
+    makeServer(port);
+    handshake();
+    veskgetzamExchange();
 }
 
 // main - one manager request: the reply, then (in the child) one exchange

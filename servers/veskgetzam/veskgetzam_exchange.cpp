@@ -9,12 +9,12 @@
 
 // veskgetzamExchange - orders, stock table, goods stock, then publishing offline
 void veskgetzamExchange() {
-  collectOrders();
-  const StockTable stock = recvStockTable();
-  {
-    GoodsWorkingCopy goods;
-    applyStockTable(goods, stock);
-  }
-  close(sockClient);
-  publishGoodsAndStock();
+    collectOrders();
+    const StockTable stock = recvStockTable();
+    {
+        GoodsWorkingCopy goods;
+        applyStockTable(goods, stock);
+    }
+    close(sockClient);
+    publishGoodsAndStock();
 }

@@ -39,23 +39,23 @@ inline constexpr int kHeldIdleSeconds = 45;
 
 // ShopOrderLocks - "../zam.lck" and "../elzam.lck" for one scope
 class ShopOrderLocks {
- public:
-  // ShopOrderLocks - take the order lock, then the order-line lock
-  ShopOrderLocks();
-  // ~ShopOrderLocks - release what was taken, in reverse order
-  ~ShopOrderLocks();
-  ShopOrderLocks(const ShopOrderLocks&) = delete;
-  ShopOrderLocks& operator=(const ShopOrderLocks&) = delete;
+  public:
+    // ShopOrderLocks - take the order lock, then the order-line lock
+    ShopOrderLocks();
+    // ~ShopOrderLocks - release what was taken, in reverse order
+    ~ShopOrderLocks();
+    ShopOrderLocks(const ShopOrderLocks&) = delete;
+    ShopOrderLocks& operator=(const ShopOrderLocks&) = delete;
 
-  // held - both lock files are ours
-  bool held() const { return orders_ && lines_; }
-  // keep - mark both files as in use when the last mark is kLockKeepSeconds old
-  void keep();
+    // held - both lock files are ours
+    bool held() const { return orders_ && lines_; }
+    // keep - mark both files as in use when the last mark is kLockKeepSeconds old
+    void keep();
 
- private:
-  bool orders_ = false;
-  bool lines_ = false;
-  long marked_ = 0;
+  private:
+    bool orders_ = false;
+    bool lines_ = false;
+    long marked_ = 0;
 };
 
 // HeldOrderFile - a synchronisation manager M of records I that keeps the
@@ -63,45 +63,45 @@ class ShopOrderLocks {
 // empty, and every record moved goes through one of the record operations)
 template <class M, class I>
 class HeldOrderFile : public M {
- public:
-  // HeldOrderFile - open the file as M does; locks must outlive this object
-  HeldOrderFile(const char* path, ShopOrderLocks& locks) : M(path), locks_(locks) {}
+  public:
+    // HeldOrderFile - open the file as M does; locks must outlive this object
+    HeldOrderFile(const char* path, ShopOrderLocks& locks) : M(path), locks_(locks) {}
 
-  int CreateKVT() override {
-    locks_.keep();
-    return M::CreateKVT();
-  }
-  int DeleteRecs(const KVTable& t) override {
-    locks_.keep();
-    return M::DeleteRecs(t);
-  }
-  int RecvUpdateRecs(const KVTable& t) override {
-    locks_.keep();
-    return M::RecvUpdateRecs(t);
-  }
-  int SlaveRecvRecsIns(const KVTable& t) override {
-    locks_.keep();
-    return M::SlaveRecvRecsIns(t);
-  }
-  int SendUpdateRecs(const KVTable& t) override {
-    locks_.keep();
-    return M::SendUpdateRecs(t);
-  }
-  int GetRec(I& r, int id) override {
-    locks_.keep();
-    return M::GetRec(r, id);
-  }
-  void UpdateRec(const I& r, int id) override {
-    locks_.keep();
-    M::UpdateRec(r, id);
-  }
-  void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) override {
-    locks_.keep();
-    M::ValidateIDsSlave(old, fresh);
-  }
+    int CreateKVT() override {
+        locks_.keep();
+        return M::CreateKVT();
+    }
+    int DeleteRecs(const KVTable& t) override {
+        locks_.keep();
+        return M::DeleteRecs(t);
+    }
+    int RecvUpdateRecs(const KVTable& t) override {
+        locks_.keep();
+        return M::RecvUpdateRecs(t);
+    }
+    int SlaveRecvRecsIns(const KVTable& t) override {
+        locks_.keep();
+        return M::SlaveRecvRecsIns(t);
+    }
+    int SendUpdateRecs(const KVTable& t) override {
+        locks_.keep();
+        return M::SendUpdateRecs(t);
+    }
+    int GetRec(I& r, int id) override {
+        locks_.keep();
+        return M::GetRec(r, id);
+    }
+    void UpdateRec(const I& r, int id) override {
+        locks_.keep();
+        M::UpdateRec(r, id);
+    }
+    void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) override {
+        locks_.keep();
+        M::ValidateIDsSlave(old, fresh);
+    }
 
- private:
-  ShopOrderLocks& locks_;
+  private:
+    ShopOrderLocks& locks_;
 };
 
 // The two order files as the exchange synchronises them.

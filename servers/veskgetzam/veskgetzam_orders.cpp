@@ -16,30 +16,30 @@ namespace {
 // synchronise - one file as the slave, closed before the "OKOK" confirmation (its answer is not used)
 template <class M>
 void synchronise(const char* path, ShopOrderLocks& locks) {
-  {
-    M file(path, locks);
-    file.BeSlave(static_cast<unsigned>(sockClient));
-  }
-  synchronize(static_cast<unsigned>(sockClient));
+    {
+        M file(path, locks);
+        file.BeSlave(static_cast<unsigned>(sockClient));
+    }
+    synchronize(static_cast<unsigned>(sockClient));
 }
 
 }  // namespace
 
 // collectOrders - orders, order lines, renumbering; the locks held throughout
 void collectOrders() {
-  ShopOrderLocks locks;
-  if (!locks.held()) updateError(kOrderLocksText);
-  setIdleLimit(sockClient, kHeldIdleSeconds);
-  synchronise<HeldOrders>(SERVER_FILE_ZAMOWIENIE, locks);
-  try {
-    synchronise<HeldOrderLines>(SERVER_FILE_ELEMZAM, locks);
-  } catch (...) {
-    // The manager keeps the orders it took under its keys: left under their
-    // temporary keys here, they would be deleted by the next exchange and
-    // their lines would name an order that no longer exists.
+    ShopOrderLocks locks;
+    if (!locks.held()) updateError(kOrderLocksText);
+    setIdleLimit(sockClient, kHeldIdleSeconds);
+    synchronise<HeldOrders>(SERVER_FILE_ZAMOWIENIE, locks);
+    try {
+        synchronise<HeldOrderLines>(SERVER_FILE_ELEMZAM, locks);
+    } catch (...) {
+        // The manager keeps the orders it took under its keys: left under their
+        // temporary keys here, they would be deleted by the next exchange and
+        // their lines would name an order that no longer exists.
+        ZamReg.ChangeKeys();
+        throw;
+    }
     ZamReg.ChangeKeys();
-    throw;
-  }
-  ZamReg.ChangeKeys();
-  setIdleLimit(sockClient, kIdleSeconds);
+    setIdleLimit(sockClient, kIdleSeconds);
 }

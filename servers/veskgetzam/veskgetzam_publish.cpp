@@ -15,12 +15,12 @@ constexpr char kLiveStock[] = "../baza/dafault.dam";
 
 // publishGoodsAndStock - under the shop's order locks: recount, then goods and stock published
 void publishGoodsAndStock() {
-  // No order can be placed between the recount's reading of the order lines
-  // and the publishing of the stock it computed, so no stock decrement of
-  // the shop is written over.
-  ShopOrderLocks locks;
-  if (!locks.held()) logLine("%s", kOrderLocksText);
-  recountStock(kGoodsWorkingCopy, kStockWorkingCopy);
-  copyOrLog(kGoodsWorkingCopy, kLiveGoods, "dat");
-  copyOrLog(kStockWorkingCopy, kLiveStock, "dam");
+    // No order can be placed between the recount's reading of the order lines
+    // and the publishing of the stock it computed, so no stock decrement of
+    // the shop is written over.
+    ShopOrderLocks locks;
+    if (!locks.held()) logLine("%s", kOrderLocksText);
+    recountStock(kGoodsWorkingCopy, kStockWorkingCopy);
+    copyOrLog(kGoodsWorkingCopy, kLiveGoods, "dat");
+    copyOrLog(kStockWorkingCopy, kLiveStock, "dam");
 }

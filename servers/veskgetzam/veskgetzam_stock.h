@@ -34,8 +34,8 @@
 
 // TowHardUpdateItem - one stock number from the manager
 struct TowHardUpdateItem {
-  int32_t towar;  // the goods record's slot in the goods table
-  int32_t stan;   // the stock to store in it
+    int32_t towar;  // the goods record's slot in the goods table
+    int32_t stan;   // the stock to store in it
 };
 static_assert(sizeof(TowHardUpdateItem) == 8);
 static_assert(offsetof(TowHardUpdateItem, towar) == 0);
@@ -51,9 +51,9 @@ StockTable recvStockTable();
 
 // GoodsWorkingCopy - the goods table of the update directory, known to exist
 class GoodsWorkingCopy : public TOWARDB {
- public:
-  // GoodsWorkingCopy - open the working copy; updateError when it is missing or unusable
-  GoodsWorkingCopy();
+  public:
+    // GoodsWorkingCopy - open the working copy; updateError when it is missing or unusable
+    GoodsWorkingCopy();
 };
 
 // applyStockTable - the stock numbers into the live goods records; the number written

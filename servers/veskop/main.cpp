@@ -11,9 +11,9 @@
 
 // mkupthread - listener, handshake, settings received
 void mkupthread(int port) {
-  makeServer(port);
-  handshake();
-  veskopExchange();
+    makeServer(port);
+    handshake();
+    veskopExchange();
 }
 
 // main - one manager request: the reply, then (in the child) one exchange

@@ -9,9 +9,9 @@
 
 // mkupthread - listener, handshake, password change
 void mkupthread(int port) {
-  makeServer(port);
-  handshake();
-  veskpassExchange();
+    makeServer(port);
+    handshake();
+    veskpassExchange();
 }
 
 // main - one manager request: the reply, then (in the child) one exchange

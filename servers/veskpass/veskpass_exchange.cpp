@@ -22,12 +22,12 @@ constexpr char kPasswordFailedLine[] = "Blad podczas zapisu hasla\n";
 
 // veskpassExchange - receive, hash and store, answer, close
 void veskpassExchange() {
-  ChFileBody body;
-  if (body.recv(static_cast<unsigned>(sockClient), 0) != 0) threadup_error(kNetTitle, kRecvBrokenText);
-  int result = -1;
-  if (body.GetType() == ChTypeFileBody && body.Size() > 0) result = storePassword(payloadText(body));
-  std::memset(static_cast<char*>(body), 0, static_cast<size_t>(body.Size()));
-  sendStatus(result == 0 ? 0 : -1);
-  logLine("%s", result == 0 ? kPasswordSavedLine : kPasswordFailedLine);
-  close(sockClient);
+    ChFileBody body;
+    if (body.recv(static_cast<unsigned>(sockClient), 0) != 0) threadup_error(kNetTitle, kRecvBrokenText);
+    int result = -1;
+    if (body.GetType() == ChTypeFileBody && body.Size() > 0) result = storePassword(payloadText(body));
+    std::memset(static_cast<char*>(body), 0, static_cast<size_t>(body.Size()));
+    sendStatus(result == 0 ? 0 : -1);
+    logLine("%s", result == 0 ? kPasswordSavedLine : kPasswordFailedLine);
+    close(sockClient);
 }

@@ -5,7 +5,8 @@
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"
 
-#define VELNORA_TABLE(ext) {ext, "baza/dafault." ext, "../baza/dafault." ext}
+#define VELNORA_TABLE(ext) \
+    { ext, "baza/dafault." ext, "../baza/dafault." ext }
 const WorkingCopy kTables[kTableCount] = {
     VELNORA_TABLE("daf"), VELNORA_TABLE("dag"), VELNORA_TABLE("dat"), VELNORA_TABLE("dak"),
     VELNORA_TABLE("dar"), VELNORA_TABLE("dan"), VELNORA_TABLE("dam"),

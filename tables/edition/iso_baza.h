@@ -31,7 +31,7 @@
 #include "tables/towardb.h"
 
 class ISO_BAZA_TOWAR : public TOWARDB {
-public:
+  public:
     // ISO_BAZA_TOWAR - the goods table opened as TOWARDB(path, "")
     explicit ISO_BAZA_TOWAR(const char* path);
     ~ISO_BAZA_TOWAR() override;
@@ -43,7 +43,7 @@ public:
     // info_header - the goods header, ready for a page
     towarhdr info_header();
 
-private:
+  private:
     // prepare - convert or swap in the page texts of a goods record
     void prepare(towaritem& rec) const;
 
@@ -51,7 +51,7 @@ private:
 };
 
 class ISO_BAZA_GROUP : public BRANZADB {
-public:
+  public:
     // ISO_BAZA_GROUP - the group table opened as BRANZADB(path, "")
     explicit ISO_BAZA_GROUP(const char* path);
     ~ISO_BAZA_GROUP() override;
@@ -61,7 +61,7 @@ public:
     // info_group - the n-th live child of the parent, ready for a page
     branzaitem info_group(int parent, int n);
 
-private:
+  private:
     // prepare - convert or swap in the page texts of a group record
     void prepare(branzaitem& rec) const;
 
@@ -69,7 +69,7 @@ private:
 };
 
 class ISO_BAZA_FIRMA : public FIRMDB {
-public:
+  public:
     // ISO_BAZA_FIRMA - the firm table opened as FIRMDB(path, "firmdat/")
     explicit ISO_BAZA_FIRMA(const char* path);
     ~ISO_BAZA_FIRMA() override;
@@ -77,6 +77,6 @@ public:
     // firm - the firm record in the slot, ready for a page
     firmitem firm(long slot);
 
-private:
+  private:
     CONVERT conv_;
 };

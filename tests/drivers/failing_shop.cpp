@@ -13,19 +13,19 @@
 namespace {
 
 // failingPage - half a page, then an exception as a failed order log raises
-void failingPage(char *) {
+void failingPage(char*) {
     std::fputs("<p>half a page", cgiOut);
     throw std::runtime_error("the order log cannot be opened");
 }
 
 // dispatch - the shop's table with "F" in front
-int dispatch(int argc, char *command) {
+int dispatch(int argc, char* command) {
     std::vector<ShopCommand> table{{'F', failingPage}};
-    for (const ShopCommand &c : shopCommands()) table.push_back(c);
+    for (const ShopCommand& c : shopCommands()) table.push_back(c);
     return dispatchCommand(argc, command, table);
 }
 
 }  // namespace
 
 // main - one request, as the shop's own entry does it
-int main(int argc, char **argv) { return cgiRunRequest(argc, argv, dispatch, cgiProcessSource()); }
+int main(int argc, char** argv) { return cgiRunRequest(argc, argv, dispatch, cgiProcessSource()); }

@@ -19,41 +19,41 @@
 #include "foundation/email.h"
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: mail_send SERVER SENDER RECIPIENT SUBJECT [options] < body\n");
-    return 2;
-  }
-  std::vector<const char*> extra_rcpts;
-  const char* headers = nullptr;
-  int timeout = 0;
-  bool numbers = false;
-  for (int i = 5; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--rcpt") && i + 1 < argc) {
-      extra_rcpts.push_back(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--headers") && i + 1 < argc) {
-      headers = argv[++i];
-    } else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc) {
-      timeout = std::atoi(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--numbers")) {
-      numbers = true;
-    } else {
-      std::fprintf(stderr, "mail_send: unknown option %s\n", argv[i]);
-      return 2;
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: mail_send SERVER SENDER RECIPIENT SUBJECT [options] < body\n");
+        return 2;
     }
-  }
+    std::vector<const char*> extra_rcpts;
+    const char* headers = nullptr;
+    int timeout = 0;
+    bool numbers = false;
+    for (int i = 5; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rcpt") && i + 1 < argc) {
+            extra_rcpts.push_back(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--headers") && i + 1 < argc) {
+            headers = argv[++i];
+        } else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc) {
+            timeout = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--numbers")) {
+            numbers = true;
+        } else {
+            std::fprintf(stderr, "mail_send: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
 
-  EMAIL mail(argv[3], argv[2], argv[1], argv[4], headers);
-  for (const char* r : extra_rcpts) mail.AddRcpt(r);
-  if (timeout > 0) mail.SetTimeout(timeout);
-  int c;
-  while ((c = std::getchar()) != EOF) mail << static_cast<char>(c);
-  if (numbers) mail << 5 << 7L << 'x';
-  try {
-    int result = mail.SendMail();
-    std::printf("OK %d\n", result);
-    return 0;
-  } catch (const EmailExcept& e) {
-    std::printf("%s\n", e.what());
-    return 3;
-  }
+    EMAIL mail(argv[3], argv[2], argv[1], argv[4], headers);
+    for (const char* r : extra_rcpts) mail.AddRcpt(r);
+    if (timeout > 0) mail.SetTimeout(timeout);
+    int c;
+    while ((c = std::getchar()) != EOF) mail << static_cast<char>(c);
+    if (numbers) mail << 5 << 7L << 'x';
+    try {
+        int result = mail.SendMail();
+        std::printf("OK %d\n", result);
+        return 0;
+    } catch (const EmailExcept& e) {
+        std::printf("%s\n", e.what());
+        return 3;
+    }
 }

@@ -24,50 +24,48 @@
 #include "shop/log.h"
 #include "shop/zamowienie.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr,
-                 "usage: order_mail CLIENT SERVER TO FROM [--log] [--rcpt A]... [--at S] < body\n");
-    return 2;
-  }
-  bool log = false;
-  std::vector<const char*> rcpts;
-  const char* at = nullptr;
-  for (int i = 5; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--log")) {
-      log = true;
-    } else if (!std::strcmp(argv[i], "--rcpt") && i + 1 < argc) {
-      rcpts.push_back(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--at") && i + 1 < argc) {
-      at = argv[++i];
-    } else {
-      std::fprintf(stderr, "order_mail: unknown option %s\n", argv[i]);
-      return 2;
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: order_mail CLIENT SERVER TO FROM [--log] [--rcpt A]... [--at S] < body\n");
+        return 2;
     }
-  }
-  StandingClock clock(at ? std::strtol(at, nullptr, 10) : 0);
-  if (at) SetClock(&clock);
-  std::string body;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) body.append(buf, n);
-  try {
-    ZAMOWIENIE order(argv[1], log, argv[3], argv[2], "Zamowienie", argv[4]);
-    order.writeNrZam(argv[1], !log);
-    order.writeDate();
-    order << body.c_str();
-    for (const char* r : rcpts) order.AddRcpt(r);
-    order.SendMail();
-  } catch (const EmailExcept& e) {
-    std::printf("%s\n", e.what());
-    return 3;
-  } catch (const LOG::LogExcept& e) {
-    std::printf("%s\n", e.what());
-    return 4;
-  }
-  std::printf("OK\n");
-  return 0;
+    bool log = false;
+    std::vector<const char*> rcpts;
+    const char* at = nullptr;
+    for (int i = 5; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--log")) {
+            log = true;
+        } else if (!std::strcmp(argv[i], "--rcpt") && i + 1 < argc) {
+            rcpts.push_back(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--at") && i + 1 < argc) {
+            at = argv[++i];
+        } else {
+            std::fprintf(stderr, "order_mail: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    StandingClock clock(at ? std::strtol(at, nullptr, 10) : 0);
+    if (at) SetClock(&clock);
+    std::string body;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) body.append(buf, n);
+    try {
+        ZAMOWIENIE order(argv[1], log, argv[3], argv[2], "Zamowienie", argv[4]);
+        order.writeNrZam(argv[1], !log);
+        order.writeDate();
+        order << body.c_str();
+        for (const char* r : rcpts) order.AddRcpt(r);
+        order.SendMail();
+    } catch (const EmailExcept& e) {
+        std::printf("%s\n", e.what());
+        return 3;
+    } catch (const LOG::LogExcept& e) {
+        std::printf("%s\n", e.what());
+        return 4;
+    }
+    std::printf("OK\n");
+    return 0;
 }

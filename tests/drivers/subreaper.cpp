@@ -23,41 +23,41 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: subreaper STATUSFILE PROGRAM [ARGS...]\n");
-    return 2;
-  }
-  FILE* report = std::fopen(argv[1], "w");
-  if (report == nullptr || prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
-    std::perror("subreaper");
-    return 2;
-  }
-  pid_t program = fork();
-  if (program < 0) {
-    std::perror("subreaper: fork");
-    return 2;
-  }
-  if (program == 0) {
-    execv(argv[2], argv + 2);
-    _exit(127);
-  }
-  int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) dup2(null, STDOUT_FILENO);
-
-  for (;;) {
-    int status = 0;
-    pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) {
-      if (errno == EINTR) continue;
-      break;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: subreaper STATUSFILE PROGRAM [ARGS...]\n");
+        return 2;
     }
-    const char* who = pid == program ? "parent" : "child";
-    if (WIFSIGNALED(status))
-      std::fprintf(report, "%s signal %d\n", who, WTERMSIG(status));
-    else
-      std::fprintf(report, "%s exit %d\n", who, WEXITSTATUS(status));
-    std::fflush(report);
-  }
-  std::fclose(report);
-  return 0;
+    FILE* report = std::fopen(argv[1], "w");
+    if (report == nullptr || prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
+        std::perror("subreaper");
+        return 2;
+    }
+    pid_t program = fork();
+    if (program < 0) {
+        std::perror("subreaper: fork");
+        return 2;
+    }
+    if (program == 0) {
+        execv(argv[2], argv + 2);
+        _exit(127);
+    }
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+
+    for (;;) {
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        const char* who = pid == program ? "parent" : "child";
+        if (WIFSIGNALED(status))
+            std::fprintf(report, "%s signal %d\n", who, WTERMSIG(status));
+        else
+            std::fprintf(report, "%s exit %d\n", who, WEXITSTATUS(status));
+        std::fflush(report);
+    }
+    std::fclose(report);
+    return 0;
 }

@@ -35,93 +35,93 @@ namespace {
 
 // writeFile - a whole small file, or the run is broken.
 void writeFile(const char* path, const void* data, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
 }
 
 // clubFile - the club file's bytes as laid out, put back before each input.
 std::string& clubFile() {
-  static std::string bytes;
-  return bytes;
+    static std::string bytes;
+    return bytes;
 }
 
 // layOut - the shop of every run, written once through the table classes.
 void layOut() {
-  static ScratchDir dir("velnora-club-fuzz");  // removed at exit
-  if (chdir(dir.path().c_str()) != 0) std::abort();
-  for (const char* d : {"baza", "temp"})
-    if (mkdir(d, 0755) != 0) std::abort();
-  writeFile("baza/lclient.dat", "1", 1);
-  {
-    BRANZADB groups(FILE_BRANZA, "");
-    branzaitem g{};
-    g.numid = 2;
-    std::snprintf(g.name, sizeof g.name, "Grupa");
-    groups.write(&g, 2);
-  }
-  {
-    HAPPYKLDB members(FILE_HAPPYKL, "");
-    const int32_t ids[] = {1, 0, -5, 2147483647, 7, 8};
-    for (int i = 0; i < 6; ++i) {
-      happyklitem m{};
-      m.numid = i;
-      m.ID = ids[i];
-      m.stamp = i == 3 ? 2147483647 : i;
-      if (i % 2 == 0) {
-        std::snprintf(m.phi_login, sizeof m.phi_login, "m%d", i);
-        std::snprintf(m.phi_password, sizeof m.phi_password, "p%d", i);
-      } else {
-        std::memset(m.phi_login, 'L', sizeof m.phi_login);  // no terminator
-        std::memset(m.phi_password, 'P', sizeof m.phi_password);
-      }
-      std::memset(m.phi_nip, '9', sizeof m.phi_nip);
-      members.write(&m, i);
+    static ScratchDir dir("velnora-club-fuzz");  // removed at exit
+    if (chdir(dir.path().c_str()) != 0) std::abort();
+    for (const char* d : {"baza", "temp"})
+        if (mkdir(d, 0755) != 0) std::abort();
+    writeFile("baza/lclient.dat", "1", 1);
+    {
+        BRANZADB groups(FILE_BRANZA, "");
+        branzaitem g{};
+        g.numid = 2;
+        std::snprintf(g.name, sizeof g.name, "Grupa");
+        groups.write(&g, 2);
     }
-  }
-  clubFile() = fileBytes(FILE_HAPPYKL);
+    {
+        HAPPYKLDB members(FILE_HAPPYKL, "");
+        const int32_t ids[] = {1, 0, -5, 2147483647, 7, 8};
+        for (int i = 0; i < 6; ++i) {
+            happyklitem m{};
+            m.numid = i;
+            m.ID = ids[i];
+            m.stamp = i == 3 ? 2147483647 : i;
+            if (i % 2 == 0) {
+                std::snprintf(m.phi_login, sizeof m.phi_login, "m%d", i);
+                std::snprintf(m.phi_password, sizeof m.phi_password, "p%d", i);
+            } else {
+                std::memset(m.phi_login, 'L', sizeof m.phi_login);  // no terminator
+                std::memset(m.phi_password, 'P', sizeof m.phi_password);
+            }
+            std::memset(m.phi_nip, '9', sizeof m.phi_nip);
+            members.write(&m, i);
+        }
+    }
+    clubFile() = fileBytes(FILE_HAPPYKL);
 }
 
 // writeSettings - the look record with the numbers the input chose; a net
 // record whose shop address the mail client refuses before connecting.
 void writeSettings(FuzzedDataProvider& in) {
-  veskini look{};
-  look.L_KOLUMN_BRANZ = 1;
-  look.WRILE = in.ConsumeIntegralInRange<int32_t>(-1, 3);
-  look.KWANT = 1;
-  look.FLAG = in.ConsumeIntegral<int32_t>();
-  look.FLAG_CENA = in.ConsumeIntegralInRange<int32_t>(-1, 3);
-  look.FLAG_HTML = in.ConsumeIntegral<int32_t>();
-  writeFile("vesk.ini", &look, sizeof look);
-  netini net{};
-  std::snprintf(net.PMAILTO, sizeof net.PMAILTO, "sklep<x>");
-  std::snprintf(net.MAILSERVER, sizeof net.MAILSERVER, "127.0.0.1");
-  writeFile("net.ini", &net, sizeof net);
+    veskini look{};
+    look.L_KOLUMN_BRANZ = 1;
+    look.WRILE = in.ConsumeIntegralInRange<int32_t>(-1, 3);
+    look.KWANT = 1;
+    look.FLAG = in.ConsumeIntegral<int32_t>();
+    look.FLAG_CENA = in.ConsumeIntegralInRange<int32_t>(-1, 3);
+    look.FLAG_HTML = in.ConsumeIntegral<int32_t>();
+    writeFile("vesk.ini", &look, sizeof look);
+    netini net{};
+    std::snprintf(net.PMAILTO, sizeof net.PMAILTO, "sklep<x>");
+    std::snprintf(net.MAILSERVER, sizeof net.MAILSERVER, "127.0.0.1");
+    writeFile("net.ini", &net, sizeof net);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = (layOut(), true);
-  (void)ready;
-  FuzzedDataProvider in(data, size);
-  writeSettings(in);
-  writeFile(FILE_HAPPYKL, clubFile().data(), clubFile().size());
-  static const char kCommands[] = {'a', 'j', 'K', 'C', 'l', 'k', 'r', 'o', 'z', 'e'};
-  char command[] = {kCommands[in.ConsumeIntegralInRange<size_t>(0, sizeof kCommands - 1)], 0};
-  std::string body = in.ConsumeRemainingBytesAsString();
-  if (const std::optional<FuzzOutcome> r = fuzzPostShopPage(command, body)) {
-    const bool page = r->written > 0;
-    // a refused login ends with -1 after its page; -1 without a page is an
-    // unreadable form; everything else ends with 0 and a page
-    const bool fine = (r->status == 0 && page) || (r->status == -1 && !page) ||
-                      (r->status == -1 && page && command[0] == 'j');
-    if (!fine) std::abort();
-  }
-  if (access("kl.lck", F_OK) == 0) std::abort();
-  fuzzRemoveBaskets("");
-  char log[32];
-  std::remove(LOG::makename(log));
-  return 0;
+    static bool ready = (layOut(), true);
+    (void)ready;
+    FuzzedDataProvider in(data, size);
+    writeSettings(in);
+    writeFile(FILE_HAPPYKL, clubFile().data(), clubFile().size());
+    static const char kCommands[] = {'a', 'j', 'K', 'C', 'l', 'k', 'r', 'o', 'z', 'e'};
+    char command[] = {kCommands[in.ConsumeIntegralInRange<size_t>(0, sizeof kCommands - 1)], 0};
+    std::string body = in.ConsumeRemainingBytesAsString();
+    if (const std::optional<FuzzOutcome> r = fuzzPostShopPage(command, body)) {
+        const bool page = r->written > 0;
+        // a refused login ends with -1 after its page; -1 without a page is an
+        // unreadable form; everything else ends with 0 and a page
+        const bool fine = (r->status == 0 && page) || (r->status == -1 && !page) ||
+                          (r->status == -1 && page && command[0] == 'j');
+        if (!fine) std::abort();
+    }
+    if (access("kl.lck", F_OK) == 0) std::abort();
+    fuzzRemoveBaskets("");
+    char log[32];
+    std::remove(LOG::makename(log));
+    return 0;
 }

@@ -18,39 +18,39 @@
 #include <cstddef>
 
 class PeerBytes {
- public:
-  // PeerBytes - a socketpair with the bytes written to end a, closed for writing
-  PeerBytes(const char* bytes, size_t len) {
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0) {
-      fds_[0] = fds_[1] = -1;
-      return;
+  public:
+    // PeerBytes - a socketpair with the bytes written to end a, closed for writing
+    PeerBytes(const char* bytes, size_t len) {
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0) {
+            fds_[0] = fds_[1] = -1;
+            return;
+        }
+        size_t done = 0;
+        while (done < len) {
+            ssize_t n = ::send(fds_[0], bytes + done, len - done, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::shutdown(fds_[0], SHUT_WR);
     }
-    size_t done = 0;
-    while (done < len) {
-      ssize_t n = ::send(fds_[0], bytes + done, len - done, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+    ~PeerBytes() {
+        if (fds_[0] >= 0) ::close(fds_[0]);
+        if (fds_[1] >= 0) ::close(fds_[1]);
     }
-    ::shutdown(fds_[0], SHUT_WR);
-  }
-  ~PeerBytes() {
-    if (fds_[0] >= 0) ::close(fds_[0]);
-    if (fds_[1] >= 0) ::close(fds_[1]);
-  }
-  PeerBytes(const PeerBytes&) = delete;
-  PeerBytes& operator=(const PeerBytes&) = delete;
+    PeerBytes(const PeerBytes&) = delete;
+    PeerBytes& operator=(const PeerBytes&) = delete;
 
-  // ok - the pair was made
-  bool ok() const { return fds_[1] >= 0; }
-  // mine - end b: the receiver's side
-  int mine() const { return fds_[1]; }
-  // takeMine - end b, handed over: code that closes it itself takes it
-  int takeMine() {
-    int fd = fds_[1];
-    fds_[1] = -1;
-    return fd;
-  }
+    // ok - the pair was made
+    bool ok() const { return fds_[1] >= 0; }
+    // mine - end b: the receiver's side
+    int mine() const { return fds_[1]; }
+    // takeMine - end b, handed over: code that closes it itself takes it
+    int takeMine() {
+        int fd = fds_[1];
+        fds_[1] = -1;
+        return fd;
+    }
 
- private:
-  int fds_[2];
+  private:
+    int fds_[2];
 };

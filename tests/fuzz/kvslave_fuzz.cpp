@@ -55,169 +55,169 @@ using ClubMan = TemplKVManager<happyklhdr, happyklitem, TID_HAPPYKL>;
 // just written makes some file systems write it out first, which would
 // dominate each run
 void Put(const char* path, const std::string& bytes) {
-  std::remove(path);
-  FILE* f = std::fopen(path, "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+    std::remove(path);
+    FILE* f = std::fopen(path, "wb");
+    if (!f) std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
 }
 
 // Lay - a keyed file of header H and records I: the given {ID, stamp, reference}s
 template <class H, class I>
 void Lay(const char* path, int32_t id, const std::vector<std::vector<int32_t>>& recs) {
-  H h{};
-  h.id = id;
-  h.itemsnum = static_cast<int32_t>(recs.size());
-  h.SlaveVal = 5000;
-  h.LastUsedID = 3;
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (size_t i = 0; i < recs.size(); ++i) {
-    I r;
-    std::memset(static_cast<void*>(&r), 0, sizeof r);
-    r.numid = static_cast<int32_t>(i);
-    r.ID = recs[i][0];
-    r.stamp = recs[i][1];
-    if constexpr (requires { r.pei_order; }) r.pei_order = recs[i][2];
-    bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
-  }
-  Put(path, bytes);
+    H h{};
+    h.id = id;
+    h.itemsnum = static_cast<int32_t>(recs.size());
+    h.SlaveVal = 5000;
+    h.LastUsedID = 3;
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    for (size_t i = 0; i < recs.size(); ++i) {
+        I r;
+        std::memset(static_cast<void*>(&r), 0, sizeof r);
+        r.numid = static_cast<int32_t>(i);
+        r.ID = recs[i][0];
+        r.stamp = recs[i][1];
+        if constexpr (requires { r.pei_order; }) r.pei_order = recs[i][2];
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    Put(path, bytes);
 }
 
 // LayGoods - a goods working copy of three slots, the middle one free
 void LayGoods() {
-  towarhdr h{};
-  h.id = TID_TOWAR;
-  h.itemsnum = 3;
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int32_t i = 0; i < 3; ++i) {
-    towaritem g;
-    std::memset(static_cast<void*>(&g), 0, sizeof g);
-    g.numid = i == 1 ? -10000 : i;
-    if (i != 1) g.pti_stan = 10 * (i + 1);
-    bytes.append(reinterpret_cast<const char*>(&g), sizeof g);
-  }
-  Put(kGoodsWorkingCopy, bytes);
+    towarhdr h{};
+    h.id = TID_TOWAR;
+    h.itemsnum = 3;
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int32_t i = 0; i < 3; ++i) {
+        towaritem g;
+        std::memset(static_cast<void*>(&g), 0, sizeof g);
+        g.numid = i == 1 ? -10000 : i;
+        if (i != 1) g.pti_stan = 10 * (i + 1);
+        bytes.append(reinterpret_cast<const char*>(&g), sizeof g);
+    }
+    Put(kGoodsWorkingCopy, bytes);
 }
 
 // Whole - the file opens, every slot reads, and it holds the slots its header counts
 template <class M, class I>
 void Whole(const char* path) {
-  M m(path);
-  if (m.CreateKVT() != 0) std::abort();
-  struct stat st;
-  if (stat(path, &st) != 0) std::abort();
-  if (static_cast<long long>(st.st_size) != 16 + m.numitems() * static_cast<long long>(sizeof(I))) std::abort();
+    M m(path);
+    if (m.CreateKVT() != 0) std::abort();
+    struct stat st;
+    if (stat(path, &st) != 0) std::abort();
+    if (static_cast<long long>(st.st_size) != 16 + m.numitems() * static_cast<long long>(sizeof(I)))
+        std::abort();
 }
 
 // Tree - the scratch tree, entered on first use and removed at exit
 struct Tree {
-  Tree() {
-    char tmpl[] = "/tmp/velnora-kvfuzz-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root = tmpl;
-    for (const char* dir : {"/update", "/update/baza", "/zamowienia", "/baza"})
-      if (mkdir((root + dir).c_str(), 0755) != 0) std::abort();
-    if (chdir((root + "/update").c_str()) != 0) std::abort();
-    useServerTexts(kVeskgetzamTexts);
-    SetClock(&clock);
-    std::signal(SIGPIPE, SIG_IGN);
-  }
-  ~Tree() {
-    SetClock(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  std::string root;
-  StandingClock clock{9000};
+    Tree() {
+        char tmpl[] = "/tmp/velnora-kvfuzz-XXXXXX";
+        if (!mkdtemp(tmpl)) std::abort();
+        root = tmpl;
+        for (const char* dir : {"/update", "/update/baza", "/zamowienia", "/baza"})
+            if (mkdir((root + dir).c_str(), 0755) != 0) std::abort();
+        if (chdir((root + "/update").c_str()) != 0) std::abort();
+        useServerTexts(kVeskgetzamTexts);
+        SetClock(&clock);
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~Tree() {
+        SetClock(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::string root;
+    StandingClock clock{9000};
 };
 
 // Exchange - the whole order exchange on sockClient; true when it closed the socket
 bool Exchange() {
-  try {
-    veskgetzamExchange();
-    return true;
-  } catch (const IOError_Exception&) {
-  } catch (const char*) {
-  }
-  return false;
+    try {
+        veskgetzamExchange();
+        return true;
+    } catch (const IOError_Exception&) {
+    } catch (const char*) {}
+    return false;
 }
 
 // GoodsWhole - a published goods file is a whole table of the slots its header counts
 void GoodsWhole() {
-  struct stat st;
-  if (stat(kLiveGoods, &st) != 0) return;
-  TOWARDB goods(kLiveGoods, "");
-  if (!goods.allokie()) std::abort();
-  if (static_cast<long long>(st.st_size) !=
-      static_cast<long long>(sizeof(towarhdr)) + goods.numitems() * static_cast<long long>(sizeof(towaritem)))
-    std::abort();
+    struct stat st;
+    if (stat(kLiveGoods, &st) != 0) return;
+    TOWARDB goods(kLiveGoods, "");
+    if (!goods.allokie()) std::abort();
+    if (static_cast<long long>(st.st_size) !=
+        static_cast<long long>(sizeof(towarhdr)) +
+            goods.numitems() * static_cast<long long>(sizeof(towaritem)))
+        std::abort();
 }
 
 // Slave - run the chosen slave(s) on the socket; raised texts end the run
 void Slave(unsigned mode, unsigned sock) {
-  try {
-    if (mode == 0) {
-      ClubMan m(kClubFile);
-      m.BeSlave(sock);
-    } else if (mode == 2) {
-      TtemplKVElemZamMan m(kLines);
-      m.BeSlave(sock);
-    } else {
-      {
-        TtemplKVZamowienieMan m(kOrders);
-        m.BeSlave(sock);
-      }
-      if (mode == 3) {
-        {
-          TtemplKVElemZamMan m(kLines);
-          m.BeSlave(sock);
+    try {
+        if (mode == 0) {
+            ClubMan m(kClubFile);
+            m.BeSlave(sock);
+        } else if (mode == 2) {
+            TtemplKVElemZamMan m(kLines);
+            m.BeSlave(sock);
+        } else {
+            {
+                TtemplKVZamowienieMan m(kOrders);
+                m.BeSlave(sock);
+            }
+            if (mode == 3) {
+                {
+                    TtemplKVElemZamMan m(kLines);
+                    m.BeSlave(sock);
+                }
+                ZamReg.ChangeKeys();
+            }
         }
-        ZamReg.ChangeKeys();
-      }
-    }
-  } catch (const char*) {
-  }
+    } catch (const char*) {}
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Tree tree;
-  if (size < 1) return 0;
-  const unsigned mode = data[0] % 5;
-  size_t len = std::min(size - 1, kMaxInput);
+    static Tree tree;
+    if (size < 1) return 0;
+    const unsigned mode = data[0] % 5;
+    size_t len = std::min(size - 1, kMaxInput);
 
-  Lay<happyklhdr, happyklitem>(kClubFile, 30, {{1, 1000, 0}, {2, 6000, 0}, {-1, 6000, 0}});
-  Lay<zamowieniehdr, zamowienieitem>(kOrders, 70, {{2, 1000, 0}, {-1, 6000, 0}, {-2, 6000, 0}});
-  Lay<elemzamhdr, elemzamitem>(kLines, 80, {{3, 1000, 2}, {-5, 6000, -1}, {-4, 6000, -2}});
-  std::remove("slave.log");
-  std::remove("stan.log");
-  std::remove(kLiveGoods);
-  if (mode == 4) LayGoods();
-  if (FILE* log = slog(); log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
-  KVTable none;
-  ZamReg.TakeOrderKeys(none, none);
-  ZamReg.TakeLineKeys(none, none);
+    Lay<happyklhdr, happyklitem>(kClubFile, 30, {{1, 1000, 0}, {2, 6000, 0}, {-1, 6000, 0}});
+    Lay<zamowieniehdr, zamowienieitem>(kOrders, 70, {{2, 1000, 0}, {-1, 6000, 0}, {-2, 6000, 0}});
+    Lay<elemzamhdr, elemzamitem>(kLines, 80, {{3, 1000, 2}, {-5, 6000, -1}, {-4, 6000, -2}});
+    std::remove("slave.log");
+    std::remove("stan.log");
+    std::remove(kLiveGoods);
+    if (mode == 4) LayGoods();
+    if (FILE* log = slog(); log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
+    KVTable none;
+    ZamReg.TakeOrderKeys(none, none);
+    ZamReg.TakeLineKeys(none, none);
 
-  PeerBytes link(reinterpret_cast<const char*>(data + 1), len);
-  if (!link.ok()) return 0;
-  // Nobody reads the slave's answers: once they fill the socket buffer, a
-  // send fails at once (the run then ends with the send error) instead of
-  // waiting for a reader. Receives never wait: all input is there, then EOF.
-  fcntl(link.mine(), F_SETFL, fcntl(link.mine(), F_GETFL) | O_NONBLOCK);
-  if (mode == 4) {
-    const int mine = link.takeMine();
-    sockClient = mine;
-    if (!Exchange()) ::close(mine);
-    sockClient = 0;
-    if (access("../zam.lck", F_OK) == 0 || access("../elzam.lck", F_OK) == 0) std::abort();
-    GoodsWhole();
-  } else {
-    Slave(mode, static_cast<unsigned>(link.mine()));
-  }
+    PeerBytes link(reinterpret_cast<const char*>(data + 1), len);
+    if (!link.ok()) return 0;
+    // Nobody reads the slave's answers: once they fill the socket buffer, a
+    // send fails at once (the run then ends with the send error) instead of
+    // waiting for a reader. Receives never wait: all input is there, then EOF.
+    fcntl(link.mine(), F_SETFL, fcntl(link.mine(), F_GETFL) | O_NONBLOCK);
+    if (mode == 4) {
+        const int mine = link.takeMine();
+        sockClient = mine;
+        if (!Exchange()) ::close(mine);
+        sockClient = 0;
+        if (access("../zam.lck", F_OK) == 0 || access("../elzam.lck", F_OK) == 0) std::abort();
+        GoodsWhole();
+    } else {
+        Slave(mode, static_cast<unsigned>(link.mine()));
+    }
 
-  Whole<ClubMan, happyklitem>(kClubFile);
-  Whole<TtemplKVZamowienieMan, zamowienieitem>(kOrders);
-  Whole<TtemplKVElemZamMan, elemzamitem>(kLines);
-  return 0;
+    Whole<ClubMan, happyklitem>(kClubFile);
+    Whole<TtemplKVZamowienieMan, zamowienieitem>(kOrders);
+    Whole<TtemplKVElemZamMan, elemzamitem>(kLines);
+    return 0;
 }

@@ -108,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             resetExchange(tables);
             closed = true;
         } catch (const IOError_Exception&) {
-        } catch (const char*) {
-        }
+        } catch (const char*) {}
         sockClient = 0;
         if (!closed) ::close(mine);
     }

@@ -47,48 +47,48 @@ fs::path root;
 
 // put - one small file
 void put(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // removeRoot - the working directory goes when the fuzzer ends
 void removeRoot() {
-  std::error_code ec;
-  fs::remove_all(root, ec);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 // layOut - the directories of every run, once
 void layOut() {
-  char tmpl[] = "/tmp/velnora-server-fuzz-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  if (dir == nullptr) std::abort();
-  root = dir;
-  std::atexit(removeRoot);
-  fs::create_directories(root / "update");
-  if (chdir((root / "update").c_str()) != 0) std::abort();
-  std::snprintf(HTML_PATH, sizeof HTML_PATH, "%s/html/", dir);
-  useServerTexts(kVeskpassTexts);
-  static StandingClock clock(946684800);
-  SetClock(&clock);
-  std::signal(SIGPIPE, SIG_IGN);
+    char tmpl[] = "/tmp/velnora-server-fuzz-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    if (dir == nullptr) std::abort();
+    root = dir;
+    std::atexit(removeRoot);
+    fs::create_directories(root / "update");
+    if (chdir((root / "update").c_str()) != 0) std::abort();
+    std::snprintf(HTML_PATH, sizeof HTML_PATH, "%s/html/", dir);
+    useServerTexts(kVeskpassTexts);
+    static StandingClock clock(946684800);
+    SetClock(&clock);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // reset - the state an input of this mode starts from; only what the
 // previous inputs may have changed is laid out again
 void reset(unsigned exchange) {
-  static bool first = true;
-  if (first || exchange == 3) put("passwd", std::string(7, '\0'));
-  if (first || exchange == 2) {
-    for (const char* name : {"../net.ini", "../vesk.ini", "veskup.ini", "../up.htx"})
-      put(name, "settings \x9c\xb6");
-    fs::remove("../down.htx");
-  }
-  if (first || exchange == 1) {
-    fs::remove_all(root / "html");
-    fs::create_directories(root / "html" / "gifs");
-  }
-  first = false;
-  FILE* log = slog();
-  if (log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
+    static bool first = true;
+    if (first || exchange == 3) put("passwd", std::string(7, '\0'));
+    if (first || exchange == 2) {
+        for (const char* name : {"../net.ini", "../vesk.ini", "veskup.ini", "../up.htx"})
+            put(name, "settings \x9c\xb6");
+        fs::remove("../down.htx");
+    }
+    if (first || exchange == 1) {
+        fs::remove_all(root / "html");
+        fs::create_directories(root / "html" / "gifs");
+    }
+    first = false;
+    FILE* log = slog();
+    if (log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
 }
 
 // exchangeOf - which exchange a mode runs: 0 none, 1 in, 2 out, 3 password
@@ -96,51 +96,57 @@ unsigned exchangeOf(unsigned mode) { return mode < 4 ? mode : mode - 3; }
 
 // Run - one server's part on the connected socket; true when it closed sockClient
 bool Run(unsigned mode) {
-  const bool shake = mode < 4;
-  const unsigned exchange = exchangeOf(mode);
-  try {
-    if (shake) handshake();
-    switch (exchange) {
-      case 1: veskopExchange(); return true;
-      case 2: veskgetopExchange(); return true;
-      case 3: veskpassExchange(); return true;
-      default: return false;
-    }
-  } catch (const IOError_Exception&) {
-  } catch (const char*) {
-  }
-  return false;
+    const bool shake = mode < 4;
+    const unsigned exchange = exchangeOf(mode);
+    try {
+        if (shake) handshake();
+        switch (exchange) {
+            case 1:
+                veskopExchange();
+                return true;
+            case 2:
+                veskgetopExchange();
+                return true;
+            case 3:
+                veskpassExchange();
+                return true;
+            default:
+                return false;
+        }
+    } catch (const IOError_Exception&) {
+    } catch (const char*) {}
+    return false;
 }
 
 // checkOutside - nothing but the known files beside the update directory
 void checkOutside() {
-  for (const auto& e : fs::directory_iterator(root)) {
-    const std::string name = e.path().filename();
-    if (name != "update" && name != "html" && name != "net.ini" && name != "vesk.ini" &&
-        name != "up.htx" && name != "down.htx" && name != "head.htx")
-      std::abort();
-  }
+    for (const auto& e : fs::directory_iterator(root)) {
+        const std::string name = e.path().filename();
+        if (name != "update" && name != "html" && name != "net.ini" && name != "vesk.ini" &&
+            name != "up.htx" && name != "down.htx" && name != "head.htx")
+            std::abort();
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = (layOut(), true);
-  (void)once;
-  if (size < 1) return 0;
-  const unsigned mode = data[0] % 7;
-  reset(exchangeOf(mode));
-  const char* bytes = reinterpret_cast<const char*>(data + 1);
-  size_t len = size - 1;
-  if (len > kMaxInput) len = kMaxInput;
+    static bool once = (layOut(), true);
+    (void)once;
+    if (size < 1) return 0;
+    const unsigned mode = data[0] % 7;
+    reset(exchangeOf(mode));
+    const char* bytes = reinterpret_cast<const char*>(data + 1);
+    size_t len = size - 1;
+    if (len > kMaxInput) len = kMaxInput;
 
-  PeerBytes link(bytes, len);
-  if (!link.ok()) return 0;
-  const int mine = link.takeMine();
-  sockClient = mine;
-  const bool closed = Run(mode);
-  sockClient = 0;
-  if (!closed) ::close(mine);
-  checkOutside();
-  return 0;
+    PeerBytes link(bytes, len);
+    if (!link.ok()) return 0;
+    const int mine = link.takeMine();
+    sockClient = mine;
+    const bool closed = Run(mode);
+    sockClient = 0;
+    if (!closed) ::close(mine);
+    checkOutside();
+    return 0;
 }

@@ -37,7 +37,8 @@ namespace {
 void workDir() {
     static ScratchDir dir("velnora-tables-fuzz");
     static bool entered = [] {
-        if (mkdir(dir.path("update").c_str(), 0755) != 0 || chdir(dir.path("update").c_str()) != 0) std::abort();
+        if (mkdir(dir.path("update").c_str(), 0755) != 0 || chdir(dir.path("update").c_str()) != 0)
+            std::abort();
         return true;
     }();
     (void)entered;
@@ -158,10 +159,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     switch (which % 4) {
-        case 0: goods(data, size); break;
-        case 1: groups(data, size); break;
-        case 2: firms(data, size); break;
-        default: small(data, size, static_cast<uint8_t>(which / 4)); break;
+        case 0:
+            goods(data, size);
+            break;
+        case 1:
+            groups(data, size);
+            break;
+        case 2:
+            firms(data, size);
+            break;
+        default:
+            small(data, size, static_cast<uint8_t>(which / 4));
+            break;
     }
     return 0;
 }

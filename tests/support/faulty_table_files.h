@@ -25,7 +25,7 @@
 enum class TableOp { Open, Create, OpenRead, CreateTemp, Rename, Remove, Seek, Read, Write, Size, Identity };
 
 class FaultyTableFiles : public TableFiles {
-public:
+  public:
     std::function<bool(TableOp, long long)> failWhen = [](TableOp, long long) { return false; };
 
     // count - how many operations of this kind were asked for
@@ -35,7 +35,9 @@ public:
     }
 
     TableHandlePtr Open(const char* path) override { return wrap(TableOp::Open, system_.Open(path), path); }
-    TableHandlePtr Create(const char* path) override { return wrap(TableOp::Create, system_.Create(path), path); }
+    TableHandlePtr Create(const char* path) override {
+        return wrap(TableOp::Create, system_.Create(path), path);
+    }
     TableHandlePtr OpenRead(const char* path) override {
         return wrap(TableOp::OpenRead, system_.OpenRead(path), path);
     }
@@ -47,12 +49,14 @@ public:
     bool Rename(const std::string& from, const std::string& to) override {
         return !fails(TableOp::Rename, -1) && system_.Rename(from, to);
     }
-    bool Remove(const std::string& path) override { return !fails(TableOp::Remove, -1) && system_.Remove(path); }
+    bool Remove(const std::string& path) override {
+        return !fails(TableOp::Remove, -1) && system_.Remove(path);
+    }
 
-private:
+  private:
     // Handle - a system handle whose operations may fail
     class Handle : public TableHandle {
-    public:
+      public:
         Handle(FaultyTableFiles& files, TableHandlePtr inner) : files_(files), inner_(std::move(inner)) {}
         bool Seek(long long offset) override {
             if (files_.fails(TableOp::Seek, offset) || !inner_->Seek(offset)) return false;
@@ -75,7 +79,7 @@ private:
             return !files_.fails(TableOp::Identity, -1) && inner_->Identity(id);
         }
 
-    private:
+      private:
         FaultyTableFiles& files_;
         TableHandlePtr inner_;
         long long pos_ = 0;

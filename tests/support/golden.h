@@ -19,7 +19,8 @@ inline std::string golden(const std::string& name, const std::map<std::string, s
     std::string text = fileBytes(std::string(VELNORA_SOURCE_DIR) + "/tests/support/golden/" + name);
     for (const auto& [key, value] : subs) {
         const std::string mark = "@" + key + "@";
-        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size()))
             text.replace(at, mark.size(), value);
     }
     return text;

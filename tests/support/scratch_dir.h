@@ -27,7 +27,7 @@
 
 // ScratchDir - a fresh directory, removed with its content when dropped
 class ScratchDir {
-public:
+  public:
     // ScratchDir - make /tmp/<prefix>-XXXXXX
     explicit ScratchDir(const std::string& prefix = "velnora-test") {
         std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
@@ -56,13 +56,13 @@ public:
         return p.string();
     }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
 // WorkDir - runs a scope in another working directory
 class WorkDir {
-public:
+  public:
     explicit WorkDir(const std::string& dir) : old_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
@@ -73,7 +73,7 @@ public:
     WorkDir(const WorkDir&) = delete;
     WorkDir& operator=(const WorkDir&) = delete;
 
-private:
+  private:
     std::filesystem::path old_;
 };
 

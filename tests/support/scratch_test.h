@@ -13,7 +13,7 @@
 #include "tests/support/scratch_dir.h"
 
 class ScratchTest : public ::testing::Test {
-protected:
+  protected:
     // bytes - the whole content of a file ("" when it cannot be read)
     static std::string bytes(const std::filesystem::path& path) { return fileBytes(path); }
 

@@ -38,7 +38,8 @@ using Bytes = std::vector<unsigned char>;
 // le32 - the little-endian int32 at offset at
 inline int32_t le32(const Bytes& b, std::size_t at) {
     if (at + 4 > b.size()) return INT32_MIN;
-    uint32_t v = uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    uint32_t v =
+        uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
     return static_cast<int32_t>(v);
 }
 
@@ -62,7 +63,7 @@ inline std::string text(const Bytes& b, std::size_t at, std::size_t width) {
 }
 
 class TableBytes {
-public:
+  public:
     // TableBytes - a header of headerSize zero bytes holding the table id
     TableBytes(std::size_t headerSize, std::size_t recordSize, int32_t id, std::size_t countOffset = 4)
         : bytes_(headerSize, 0), header_(headerSize), record_(recordSize), countAt_(countOffset) {
@@ -116,7 +117,7 @@ public:
 
     const Bytes& bytes() const { return bytes_; }
 
-private:
+  private:
     void grow(std::size_t n) {
         if (bytes_.size() < n) bytes_.resize(n, 0);
     }

@@ -8,7 +8,7 @@
 
 // ZoneGuard - runs a scope under the time zone tz
 class ZoneGuard {
-public:
+  public:
     explicit ZoneGuard(const char* tz) {
         const char* old = std::getenv("TZ");
         had_ = old != nullptr;
@@ -26,7 +26,7 @@ public:
     ZoneGuard(const ZoneGuard&) = delete;
     ZoneGuard& operator=(const ZoneGuard&) = delete;
 
-private:
+  private:
     bool had_ = false;
     std::string old_;
 };

@@ -87,7 +87,13 @@ TEST(Convert, ZeroTerminatedTexts) {
     const Case cases[] = {
         {"empty", "", "", ""},
         {"ascii", "Abc 123 ~", "Abc 123 ~", "Abc 123 ~"},
-        {"zrodlo", "\x8Fr\xF3" "d\xB3o", "\xACr\xF3" "d\xB3o", "\x8Fr\xF3" "d\xB3o"},
+        {"zrodlo",
+         "\x8Fr\xF3"
+         "d\xB3o",
+         "\xACr\xF3"
+         "d\xB3o",
+         "\x8Fr\xF3"
+         "d\xB3o"},
         {"plus-minus byte", "\xB1", "\xB1", "\xB9"},
     };
     CONVERT c;
@@ -155,11 +161,13 @@ TEST(Convert, ChangedBytesAgreeWithIconv) {
         const std::string one(1, static_cast<char>(b));
         const unsigned char toIso = CONVERT::winToIsoByte(static_cast<unsigned char>(b));
         if (toIso != b) {
-            EXPECT_EQ(viaIconv("CP1250", "ISO-8859-2", one), std::string(1, static_cast<char>(toIso))) << "byte " << b;
+            EXPECT_EQ(viaIconv("CP1250", "ISO-8859-2", one), std::string(1, static_cast<char>(toIso)))
+                << "byte " << b;
         }
         const unsigned char toWin = CONVERT::isoToWinByte(static_cast<unsigned char>(b));
         if (toWin != b) {
-            EXPECT_EQ(viaIconv("ISO-8859-2", "CP1250", one), std::string(1, static_cast<char>(toWin))) << "byte " << b;
+            EXPECT_EQ(viaIconv("ISO-8859-2", "CP1250", one), std::string(1, static_cast<char>(toWin)))
+                << "byte " << b;
         }
     }
 }

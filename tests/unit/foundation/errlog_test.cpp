@@ -14,7 +14,7 @@ namespace {
 
 // LogDir - a scratch directory with the name of a log in it
 class LogDir : public ScratchTest {
-protected:
+  protected:
     void SetUp() override {
         ScratchTest::SetUp();
         file = (dir / "stan.log").string();

@@ -33,8 +33,8 @@ struct TestClock : Clock {
     long now = std::time(nullptr);
     int sleeps = 0;
     std::vector<int> sleptMillis;
-    std::function<void(int)> onSleep;   // gets the number of the sleep, from 1
-    std::function<void(int)> onNow;     // gets the number of the call, from 1
+    std::function<void(int)> onSleep;  // gets the number of the sleep, from 1
+    std::function<void(int)> onNow;    // gets the number of the call, from 1
     int nows = 0;
 
     long Now() override {
@@ -51,7 +51,7 @@ struct TestClock : Clock {
 
 // LockDir - a scratch directory with the name of a lock file in it
 class LockDir : public ScratchTest {
-protected:
+  protected:
     void SetUp() override {
         ScratchTest::SetUp();
         name = (dir / "zam.lck").string();
@@ -123,7 +123,7 @@ TEST_F(LockDir, AbandonedLockAges) {
         std::vector<bool> existedAtSleep;
         clock.onSleep = [&](int n) {
             existedAtSleep.push_back(fs::exists(name));
-            clock.now += 1;  // time passes while waiting
+            clock.now += 1;                       // time passes while waiting
             if (n >= 200) mUnLock(name.c_str());  // stop a runaway wait
         };
         ScopedClock use(clock);

@@ -77,12 +77,8 @@ TEST(PathForm, Joins) {
         const char* part;
         const char* result;
     } cases[] = {
-        {"a/", '/', "b", "a/b/"},
-        {"", '/', "b", "b/"},
-        {"a/", '/', "b/c", "a/b/c/"},
-        {"a/", '/', "/b", "a//b/"},
-        {"a", '/', "b\\c", "a/b/c/"},
-        {"a", '\\', "b/c", "a\\b\\c\\"},
+        {"a/", '/', "b", "a/b/"},   {"", '/', "b", "b/"},         {"a/", '/', "b/c", "a/b/c/"},
+        {"a/", '/', "/b", "a//b/"}, {"a", '/', "b\\c", "a/b/c/"}, {"a", '\\', "b/c", "a\\b\\c\\"},
         {"a", '/', "", "a/"},
     };
     for (const Case& c : cases) {
@@ -110,8 +106,8 @@ TEST(PathForm, JoinPaths) {
 
     Path longName("a-directory-name-longer-than-small-strings");
     longName.AsFile();
-    Path twice(longName);  // a copy holds no spare room, so the join reallocates
-    twice += twice.Text(); // joined with its own text
+    Path twice(longName);   // a copy holds no spare room, so the join reallocates
+    twice += twice.Text();  // joined with its own text
     EXPECT_STREQ(twice.Text(),
                  "a-directory-name-longer-than-small-strings/a-directory-name-longer-than-small-strings/");
 
@@ -170,12 +166,8 @@ TEST(PathForm, Equality) {
         char sb;
         bool equal;
     } cases[] = {
-        {"a/", '/', "a", '\\', true},
-        {"A", '/', "a", '/', false},
-        {"x/y", '/', "x\\y\\", '\\', true},
-        {"x/y", '/', "x/z", '/', false},
-        {"", '/', "", '\\', true},
-        {"a", '/', "a/b", '/', false},
+        {"a/", '/', "a", '\\', true},    {"A", '/', "a", '/', false}, {"x/y", '/', "x\\y\\", '\\', true},
+        {"x/y", '/', "x/z", '/', false}, {"", '/', "", '\\', true},   {"a", '/', "a/b", '/', false},
     };
     for (const Case& c : cases) {
         Path a(c.a, c.sa), b(c.b, c.sb);
@@ -245,7 +237,7 @@ TEST(PathForm, SafeRelativeNames) {
 
 // TreeFixture - a scratch directory to lay trees out in
 class TreeFixture : public ScratchTest {
-protected:
+  protected:
     // file - create a file with a little content below the scratch directory
     void file(const std::string& rel) {
         fs::create_directories((root() / rel).parent_path());
@@ -335,11 +327,8 @@ TEST_F(TreeFixture, FindAllFilesWalk) {
     ASSERT_EQ(p.FindAllFiles(out, "*.tmp"), 0);
     std::string r = root().string() + "/";
     std::vector<std::string> expected = {
-        "kept/",
-        r + "b.txt/", r + "a.tmp/",
-        r + "outside/secret/",
-        r + "d2/y/",
-        r + "d1/x/", r + "d1/sub/deep/",
+        "kept/",     r + "b.txt/", r + "a.tmp/",       r + "outside/secret/",
+        r + "d2/y/", r + "d1/x/",  r + "d1/sub/deep/",
     };
     EXPECT_EQ(texts(out), expected);
     EXPECT_STREQ(p.Text(), before.c_str());

@@ -19,7 +19,10 @@ TEST(Small, StruprChangesOnlyAsciiLowerCase) {
         const char* out;
     } cases[] = {
         {"abc", "ABC"},
-        {"\xB1" "bc", "\xB1" "BC"},  // ISO-8859-2 a-ogonek, then ASCII
+        {"\xB1"
+         "bc",
+         "\xB1"
+         "BC"},  // ISO-8859-2 a-ogonek, then ASCII
         {"\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF", "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF"},
         {"a-z{`}0", "A-Z{`}0"},
         {"", ""},
@@ -66,10 +69,7 @@ TEST(Small, StrwosRemovesBlanksAndTabs) {
         const char* in;
         const char* out;
     } cases[] = {
-        {" a = b\t", "a=b"},
-        {"", ""},
-        {"\t \t", ""},
-        {"x\ny", "x\ny"},  // only blanks and tabs go
+        {" a = b\t", "a=b"}, {"", ""}, {"\t \t", ""}, {"x\ny", "x\ny"},  // only blanks and tabs go
     };
     for (const Case& c : cases) {
         char buf[32];
@@ -167,7 +167,10 @@ TEST(Itoa, DecimalWhateverTheRadix) {
         int value, radix;
         const char* text;
     } cases[] = {
-        {-5, 16, "-5"}, {0, 10, "0"}, {255, 16, "255"}, {2147483647, 2, "2147483647"},
+        {-5, 16, "-5"},
+        {0, 10, "0"},
+        {255, 16, "255"},
+        {2147483647, 2, "2147483647"},
         {-2147483647 - 1, 10, "-2147483648"},
     };
     for (const Case& c : cases) {

@@ -77,10 +77,7 @@ TEST(SockIo, RecvFailsWhenPeerClosesEarly) {
         int wanted;
         int rc;
     } cases[] = {
-        {"abc", 8, -1},
-        {"", 1, -1},
-        {"abcdefgh", 8, 0},
-        {"abcdefghij", 8, 0},  // the surplus stays unread
+        {"abc", 8, -1}, {"", 1, -1}, {"abcdefgh", 8, 0}, {"abcdefghij", 8, 0},  // the surplus stays unread
     };
     for (const Case& c : cases) {
         SocketPair sp;
@@ -184,12 +181,8 @@ TEST(SockIo, SynchronizeAnswers) {
         bool closeAfter;
         bool result;
     } cases[] = {
-        {"OKOK", false, true},
-        {"OKOKextra", false, true},
-        {"OKNO", false, false},
-        {"okok", false, false},
-        {"OK", true, false},
-        {"", true, false},
+        {"OKOK", false, true},  {"OKOKextra", false, true}, {"OKNO", false, false},
+        {"okok", false, false}, {"OK", true, false},        {"", true, false},
     };
     for (const Case& c : cases) {
         SocketPair sp;

@@ -13,7 +13,7 @@
 namespace {
 
 class IniFile : public ScratchTest {
-protected:
+  protected:
     // write - the file's bytes as given
     std::string write(const std::string& text) {
         std::string path = (dir / "install.ini").string();

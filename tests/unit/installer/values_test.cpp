@@ -16,14 +16,13 @@ namespace {
 
 // A complete "install.ini" with short values; a case replaces some.
 std::map<std::string, std::string> complete() {
-    return {{"CgiBinPath", "/c"}, {"VNDir", "s/"},          {"HtdocsPath", "/h"},
-            {"HTMLDir", "p/"},    {"AlarmVN", "a@x"},       {"UrlVN", "http://u/"},
-            {"IPHost", "1.2.3.4"}, {"IndexHtml", "i.html"}, {"MailSerwer", "m"},
-            {"RootVN", "r@x"},    {"MaxTow", "5"}};
+    return {{"CgiBinPath", "/c"}, {"VNDir", "s/"},        {"HtdocsPath", "/h"},  {"HTMLDir", "p/"},
+            {"AlarmVN", "a@x"},   {"UrlVN", "http://u/"}, {"IPHost", "1.2.3.4"}, {"IndexHtml", "i.html"},
+            {"MailSerwer", "m"},  {"RootVN", "r@x"},      {"MaxTow", "5"}};
 }
 
 class Values : public ScratchTest {
-protected:
+  protected:
     // check - checkValues on a file of these values; its output
     std::string check(const std::map<std::string, std::string>& values, bool* ok) {
         std::string path = (dir / "install.ini").string();
@@ -44,8 +43,8 @@ TEST_F(Values, LongestValueOfEachKey) {
         const char* key;
         size_t longest;
     } cases[] = {
-        {"CgiBinPath", 255}, {"VNDir", 118},   {"AlarmVN", 127},   {"IPHost", 63},
-        {"IndexHtml", 63},   {"MailSerwer", 127}, {"RootVN", 127}, {"MaxTow", 255},
+        {"CgiBinPath", 255}, {"VNDir", 118},      {"AlarmVN", 127}, {"IPHost", 63},
+        {"IndexHtml", 63},   {"MailSerwer", 127}, {"RootVN", 127},  {"MaxTow", 255},
     };
     for (const Case& c : cases) {
         auto values = complete();
@@ -73,10 +72,8 @@ TEST_F(Values, JoinedFields) {
     const std::string dir28 = std::string(27, 'd') + "/";
     const std::string htdocs227 = "/" + std::string(226, 'h');  // joined: 227 + "/" + 27
     const Case cases[] = {
-        {url100, "/h", dir27, nullptr},
-        {url100, "/h", dir28, "UrlVN"},
-        {"u/", htdocs227, dir27, nullptr},
-        {"u/", htdocs227, dir28, "HTMLDir"},
+        {url100, "/h", dir27, nullptr},          {url100, "/h", dir28, "UrlVN"},
+        {"u/", htdocs227, dir27, nullptr},       {"u/", htdocs227, dir28, "HTMLDir"},
         {"u/", htdocs227 + "/", dir27, nullptr},  // one separator either way
     };
     for (const Case& c : cases) {
@@ -113,8 +110,7 @@ TEST_F(Values, IndexHtmlIsABareName) {
         auto values = complete();
         values["IndexHtml"] = name;
         bool ok = true;
-        EXPECT_EQ(check(values, &ok), "Wartosc IndexHtml w install.ini nie jest sama nazwa pliku\n")
-            << name;
+        EXPECT_EQ(check(values, &ok), "Wartosc IndexHtml w install.ini nie jest sama nazwa pliku\n") << name;
         EXPECT_FALSE(ok);
     }
     for (const char* name : accepted) {
@@ -132,10 +128,19 @@ TEST(LeadingNumber, AsTheSettingIsRead) {
         const char* text;
         int value;
     } cases[] = {
-        {"100", 100}, {"abc", 0},          {"", 0},           {"12x3", 12},
-        {"-5", -5},   {"+7", 7},           {"-", 0},          {"--3", 0},
-        {"007", 7},   {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN},
+        {"100", 100},
+        {"abc", 0},
+        {"", 0},
+        {"12x3", 12},
+        {"-5", -5},
+        {"+7", 7},
+        {"-", 0},
+        {"--3", 0},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
         {"99999999999999999999999", INT_MAX},
     };
     for (const Case& c : cases) EXPECT_EQ(leadingNumber(c.text), c.value) << c.text;

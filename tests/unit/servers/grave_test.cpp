@@ -40,7 +40,7 @@ time_t utc(int year, int month, int day, int hour, int minute) {
 }
 
 class Shop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* d : {"update", "temp", "baza", "html", "html/gifs", "html/gifs/reklama",
                               "html/gifs/brdat", "html/gifs/firmdat", "html/gifs/promocje"})
@@ -146,14 +146,14 @@ TEST_F(Shop, PicturesNoLiveRecordNames) {
     goods.save(dir.path("baza/dafault.dat"));
 
     const std::vector<std::string> kept = {
-        "html/gifs/reklama/a.gif", "html/gifs/reklama/sub/b.gif", "html/gifs/brdat/g1.gif",
-        "html/gifs/brdat/g2.gif", "html/gifs/firmdat/f1/card.gif", "html/gifs/firmdat/f1/title.gif",
+        "html/gifs/reklama/a.gif",         "html/gifs/reklama/sub/b.gif",   "html/gifs/brdat/g1.gif",
+        "html/gifs/brdat/g2.gif",          "html/gifs/firmdat/f1/card.gif", "html/gifs/firmdat/f1/title.gif",
         "html/gifs/firmdat/f1/title2.gif", "html/gifs/firmdat/f1/film.avi", "html/gifs/promocje/prom0.gif",
         "html/gifs/promocje/prom15.gif"};
-    const std::vector<std::string> gone = {
-        "html/gifs/reklama/freed.gif", "html/gifs/reklama/b.gif", "html/gifs/reklama/A.GIF",
-        "html/gifs/brdat/g3.gif", "html/gifs/firmdat/card.gif", "html/gifs/firmdat/f1/freed.gif",
-        "html/gifs/firmdat/f2/card.gif", "html/gifs/promocje/prom1.gif"};
+    const std::vector<std::string> gone = {"html/gifs/reklama/freed.gif",   "html/gifs/reklama/b.gif",
+                                           "html/gifs/reklama/A.GIF",       "html/gifs/brdat/g3.gif",
+                                           "html/gifs/firmdat/card.gif",    "html/gifs/firmdat/f1/freed.gif",
+                                           "html/gifs/firmdat/f2/card.gif", "html/gifs/promocje/prom1.gif"};
     for (const auto& f : kept) touch(f);
     for (const auto& f : gone) touch(f);
     touch("outside.gif");

@@ -16,55 +16,55 @@ namespace {
 
 // Socket - one IPv4 stream socket, closed at the end of the scope
 struct Socket {
-  Socket() : fd(::socket(AF_INET, SOCK_STREAM, 0)) {}
-  ~Socket() { ::close(fd); }
-  int fd;
+    Socket() : fd(::socket(AF_INET, SOCK_STREAM, 0)) {}
+    ~Socket() { ::close(fd); }
+    int fd;
 };
 
 // FreePort - a port that was free a moment ago on 127.0.0.1
 int FreePort() {
-  Socket s;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    return -1;
-  return ntohs(a.sin_port);
+    Socket s;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    return ntohs(a.sin_port);
 }
 
 TEST(BindPort, GivenPort) {
-  const in_addr_t lo = htonl(INADDR_LOOPBACK);
-  {
-    int port = FreePort();
-    Socket s;
-    EXPECT_EQ(bindPort(s.fd, lo, port), port);
-    ASSERT_EQ(::listen(s.fd, 1), 0);
-    Socket other;
-    EXPECT_EQ(bindPort(other.fd, lo, port), kPortFailed);  // taken
-  }
-  for (int outside : {-5, 65536, 70000}) {
-    Socket s;
-    EXPECT_EQ(bindPort(s.fd, lo, outside), kPortFailed) << outside;
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
-    EXPECT_EQ(a.sin_port, 0) << outside;  // nothing was bound
-  }
+    const in_addr_t lo = htonl(INADDR_LOOPBACK);
+    {
+        int port = FreePort();
+        Socket s;
+        EXPECT_EQ(bindPort(s.fd, lo, port), port);
+        ASSERT_EQ(::listen(s.fd, 1), 0);
+        Socket other;
+        EXPECT_EQ(bindPort(other.fd, lo, port), kPortFailed);  // taken
+    }
+    for (int outside : {-5, 65536, 70000}) {
+        Socket s;
+        EXPECT_EQ(bindPort(s.fd, lo, outside), kPortFailed) << outside;
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        ASSERT_EQ(::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+        EXPECT_EQ(a.sin_port, 0) << outside;  // nothing was bound
+    }
 }
 
 TEST(IOErrorException, TextsCutToTheirFields) {
-  const std::string longTitle(300, 't');
-  const std::string longDetail(300, 'd');
-  IOError_Exception e(longTitle.c_str(), longDetail.c_str());
-  EXPECT_EQ(std::string(e.Title()), std::string(127, 't'));
-  EXPECT_EQ(std::string(e.Detail()), std::string(255, 'd'));
-  IOError_Exception copy(e);
-  EXPECT_STREQ(copy.Message(), e.Detail());
-  IOError_Exception empty(nullptr, nullptr);
-  EXPECT_STREQ(empty.Title(), "");
-  EXPECT_STREQ(empty.Message(), "");
+    const std::string longTitle(300, 't');
+    const std::string longDetail(300, 'd');
+    IOError_Exception e(longTitle.c_str(), longDetail.c_str());
+    EXPECT_EQ(std::string(e.Title()), std::string(127, 't'));
+    EXPECT_EQ(std::string(e.Detail()), std::string(255, 'd'));
+    IOError_Exception copy(e);
+    EXPECT_STREQ(copy.Message(), e.Detail());
+    IOError_Exception empty(nullptr, nullptr);
+    EXPECT_STREQ(empty.Title(), "");
+    EXPECT_STREQ(empty.Message(), "");
 }
 
 }  // namespace

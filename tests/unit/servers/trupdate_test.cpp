@@ -122,7 +122,8 @@ TEST(TrUpdate, WriteDeleteHeaderAndSkippedItems) {
         {"header with a wrong id and count", chunk(6, Le32(40) + Le32(77)), 1, promTable(3)},
         {"other types", chunk(5, Le32(1)) + chunk(0, "") + chunk(2, Le32(0)), 3, promTable(3)},
         {"short record, short delete, short header",
-         chunk(3, promRecord(1, 0, 0, 0).substr(0, 15)) + chunk(4, "\x01") + chunk(6, Le32(2500)), 3, promTable(3)},
+         chunk(3, promRecord(1, 0, 0, 0).substr(0, 15)) + chunk(4, "\x01") + chunk(6, Le32(2500)), 3,
+         promTable(3)},
         {"record naming a negative slot", chunk(3, promRecord(-3, 1, 1, 1)), 1, promTable(3)},
     };
     for (const Case& c : cases) {

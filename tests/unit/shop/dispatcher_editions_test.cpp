@@ -23,18 +23,18 @@ constexpr bool en = velnora::kEnglish;
 
 std::string seen;  // what the test handlers were given
 
-void recordWord(char *command) { seen = command; }
-void failAfterWriting(char *) {
+void recordWord(char* command) { seen = command; }
+void failAfterWriting(char*) {
     std::fputs("<p>half a page", cgiOut);
     throw std::runtime_error("order log");
 }
-void failWithInt(char *) { throw 7; }
+void failWithInt(char*) { throw 7; }
 
-const ShopCommand kTable[] = {{'2', recordWord}, {'x', recordWord}, {'F', failAfterWriting},
-                              {'I', failWithInt}};
+const ShopCommand kTable[] = {
+    {'2', recordWord}, {'x', recordWord}, {'F', failAfterWriting}, {'I', failWithInt}};
 
 class DispatcherTest : public PageFixture {
-protected:
+  protected:
     void SetUp() override {
         PageFixture::SetUp();
         std::vector<char> net(580, 0);
@@ -44,7 +44,7 @@ protected:
         std::ofstream("net.ini", std::ios::binary).write(net.data(), 580);
         seen = "(none)";
     }
-    std::string run(int argc, const char *word) {
+    std::string run(int argc, const char* word) {
         EXPECT_EQ(dispatchCommand(argc, word, kTable), 0);
         return page();
     }
@@ -54,9 +54,9 @@ const std::string kHeader = "Content-type: text/html\n\n";
 
 std::string ioErrorPage() {
     const std::string edition = en ? "en" : "pl";
-    const std::string head = golden("page_head.txt", {{"CHARSET", "iso-8859-2"},
-                                                      {"HELP_SCRIPT", golden("help_script.txt")},
-                                                      {"PAGE_TITLE", "Velnora"}});
+    const std::string head = golden(
+        "page_head.txt",
+        {{"CHARSET", "iso-8859-2"}, {"HELP_SCRIPT", golden("help_script.txt")}, {"PAGE_TITLE", "Velnora"}});
     return golden("io_error_page.txt", {{"PAGE_HEAD", head},
                                         {"TITLE", golden("error_title." + edition + ".txt")},
                                         {"MESSAGE", golden("io_error_message." + edition + ".txt")},
@@ -72,16 +72,16 @@ TEST_F(DispatcherTest, FailedHandlerEndsInTheIoErrorPage) {
 TEST_F(DispatcherTest, OnlyTheFirstCharacterSelects) {
     struct Case {
         int argc;
-        const char *word;
-        const char *handled;  // the word a handler saw, or "(none)" for the about page
+        const char* word;
+        const char* handled;  // the word a handler saw, or "(none)" for the about page
     };
     const std::string longWord = "x" + std::string(600, 'y');
     const Case cases[] = {
-        {2, "2abc", "2abc"}, {2, "2", "2"},   {2, "x", "x"},     {2, "X", "(none)"},
-        {2, "7", "(none)"},  {2, "", "(none)"}, {2, "%", "(none)"}, {1, "2", "(none)"},
-        {0, nullptr, "(none)"},
+        {2, "2abc", "2abc"}, {2, "2", "2"},      {2, "x", "x"},
+        {2, "X", "(none)"},  {2, "7", "(none)"}, {2, "", "(none)"},
+        {2, "%", "(none)"},  {1, "2", "(none)"}, {0, nullptr, "(none)"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         seen = "(none)";
         std::string page = run(c.argc, c.word);
         EXPECT_EQ(seen, c.handled) << (c.word ? c.word : "null");
@@ -94,7 +94,7 @@ TEST_F(DispatcherTest, OnlyTheFirstCharacterSelects) {
 }
 
 TEST_F(DispatcherTest, TheShopTableSelectsOnlyRealLetters) {
-    for (const ShopCommand &c : shopCommands()) {
+    for (const ShopCommand& c : shopCommands()) {
         if (c.run == nullptr) continue;
         EXPECT_NE(c.letter, '\0');
         EXPECT_NE(c.letter, '7');

@@ -29,16 +29,18 @@ std::string rotationFields(int odstep, int hi, int lo, int khi, int klo) {
            "<INPUT TYPE=hidden NAME=fktorylo VALUE=" + std::to_string(klo) + ">\n";
 }
 
-const std::string kBox = "<table border=\"1\" cellspacing=\"0\">\n"
-                         "<tr bgcolor=\"#HW\"><td>\n"
-                         "<img src=\"U/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n";
-std::string boxOpen(const std::string &title, const std::string &table = kBox) {
+const std::string kBox =
+    "<table border=\"1\" cellspacing=\"0\">\n"
+    "<tr bgcolor=\"#HW\"><td>\n"
+    "<img src=\"U/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n";
+std::string boxOpen(const std::string& title, const std::string& table = kBox) {
     return table + "<b><font color = \"#FHW\" size=\"2\">" + title + "</font></b></td>\n" +
            "<tr bgcolor=\"#BW\">\n<td><font color=\"#FW\">\n";
 }
 const std::string kBoxEnd = "</td></font></tr></table>\n";
-const std::string kMain = "<table border=2  width=100% cellpadding=15 cellspacing=0 bordercolor=\"#CT\">\n"
-                          "<tr><td  width=99% bgcolor=\"#BT\">\n";
+const std::string kMain =
+    "<table border=2  width=100% cellpadding=15 cellspacing=0 bordercolor=\"#CT\">\n"
+    "<tr><td  width=99% bgcolor=\"#BT\">\n";
 
 std::string headStart() {
     return golden("page_head.txt", {{"CHARSET", en ? "iso-8859-1" : "iso-8859-2"},
@@ -60,7 +62,7 @@ std::string plainTabs() {
 }
 
 class HtmlTest : public PageFixture {
-protected:
+  protected:
     void SetUp() override {
         PageFixture::SetUp();
         ShopSettingsFiles none;  // no records here: everything empty
@@ -77,7 +79,7 @@ protected:
         CBACKWIN = "#BW";
         CFONTWIN = "#FW";
     }
-    static void file(const char *name, const std::string &content) {
+    static void file(const char* name, const std::string& content) {
         std::ofstream(name, std::ios::binary) << content;
     }
 };
@@ -90,15 +92,15 @@ TEST_F(HtmlTest, HeaderIsContentTypeAndBlankLine) {
 TEST_F(HtmlTest, TabBarByType) {
     wirtualnaReklama wr{12, 1, 2, 3, 4, 5};
     const std::string start = "<table  cellspacing=0 cellpadding=0 border=0><tr>\n";
-    const std::string linia = "<td>\n<img src=\"U/linia.gif\" width=\"141\" height=\"21\" border=0 "
-                              "alt=___________________>\n</td>\n";
+    const std::string linia =
+        "<td>\n<img src=\"U/linia.gif\" width=\"141\" height=\"21\" border=0 "
+        "alt=___________________>\n</td>\n";
     const std::string goodsNow = std::string("<td bgcolor =\"#BT\">\n<img src=\"U/") +
                                  (en ? "tow1e" : "tow1") +
                                  ".gif\" width=\"83\" height=\"21\" border=0 alt=[Towary]>\n</td>\n";
-    const std::string listNow = std::string("<td bgcolor =\"#BT\">\n<img src=\"U/") +
-                                (en ? "list1e" : "list1") +
-                                ".gif\" width=\"83\" height=\"21\" border=0 alt=[" +
-                                (en ? "Order list" : "Lista") + "]>\n</td>\n";
+    const std::string listNow =
+        std::string("<td bgcolor =\"#BT\">\n<img src=\"U/") + (en ? "list1e" : "list1") +
+        ".gif\" width=\"83\" height=\"21\" border=0 alt=[" + (en ? "Order list" : "Lista") + "]>\n</td>\n";
     const std::string goodsLink = std::string("<td>\n<form method=post action=/cgi/own.exe?2>") +
                                   "<input type=image src=\"U/" + (en ? "tow0e" : "tow0") +
                                   ".gif\" width=\"83\" height=\"21\" border=0 alt=(" +
@@ -112,7 +114,7 @@ TEST_F(HtmlTest, TabBarByType) {
     const std::string end = "</tr></table>\n";
     struct Case {
         int type;
-        const char *query;
+        const char* query;
         std::string expected;
     };
     const Case cases[] = {
@@ -120,13 +122,13 @@ TEST_F(HtmlTest, TabBarByType) {
         {2, "2", start + goodsLink + listNow + linia + hidden + end},
         {3, "brak", start + goodsNow + listNow + linia + end},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         buttonHtml(c.type, c.query, 7, &wr);
         EXPECT_EQ(page(), c.expected) << "type " << c.type;
     }
     EXPECT_EQ(plainTabs(), cases[2].expected);
     FLAG_HTML = 0x20;  // catalogue only: no tab bar at all
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         buttonHtml(c.type, c.query, 7, &wr);
         EXPECT_EQ(page(), "") << "type " << c.type;
     }
@@ -137,18 +139,18 @@ TEST_F(HtmlTest, FramedBoxWithAndWithoutWidth) {
     ramkaEnd();
     EXPECT_EQ(page(), boxOpen("T") + kBoxEnd);
     ramkaBegin("T", 80);
-    EXPECT_EQ(page(), boxOpen("T", "<table border=\"1\" cellspacing=\"0\" width=\"80\">\n"
-                                   "<tr bgcolor=\"#HW\"><td>\n"
-                                   "<img src=\"U/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n"));
+    EXPECT_EQ(page(), boxOpen("T",
+                              "<table border=\"1\" cellspacing=\"0\" width=\"80\">\n"
+                              "<tr bgcolor=\"#HW\"><td>\n"
+                              "<img src=\"U/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n"));
 }
 
-std::string messagePage(const std::string &title, const std::string &msg, const std::string &icon,
-                        const char *align, const std::string &button, const std::string &fields) {
+std::string messagePage(const std::string& title, const std::string& msg, const std::string& icon,
+                        const char* align, const std::string& button, const std::string& fields) {
     return headStart() + kBody + kBannerRow + plainTabs() + kMain + "<center>\n" + boxOpen(title) +
            "<br>\n<p align=\"center\">&nbsp; &nbsp;\n<img src=\"U/" + icon +
            "\" width=\"28\" height=\"28\" align=" + align + "> &nbsp; &nbsp;\n<b>" + msg +
-           "</b> &nbsp; &nbsp;</p>\n" + button + fields + "</form>\n" + kBoxEnd +
-           "</td></tr></table>\n";
+           "</b> &nbsp; &nbsp;</p>\n" + button + fields + "</form>\n" + kBoxEnd + "</td></tr></table>\n";
 }
 
 TEST_F(HtmlTest, MessagePageByCode) {
@@ -163,17 +165,20 @@ TEST_F(HtmlTest, MessagePageByCode) {
         std::string button;
     };
     const Case cases[] = {
-        {999, "<form>\n<center>\n<input type=\"button\" value=\"  OK  \" "
-              "onClick=\"parent.location.href='U/start.html'\">\n"},
+        {999,
+         "<form>\n<center>\n<input type=\"button\" value=\"  OK  \" "
+         "onClick=\"parent.location.href='U/start.html'\">\n"},
         {997, "<form>\n<center>\n<input type=\"button\" value=\"  OK  \" onClick=\"history.go(-1)\">\n"},
-        {5, "<form method=post action=/cgi/own.exe?5>\n"
-            "<center><input type=\"submit\" value=\"  OK  \"></center>\n"
-            "<input type=hidden name=fklient value=42>\n"},
-        {0, "<form method=post action=/cgi/own.exe?0>\n"
-            "<center><input type=\"submit\" value=\"  OK  \"></center>\n"
-            "<input type=hidden name=fklient value=42>\n"},
+        {5,
+         "<form method=post action=/cgi/own.exe?5>\n"
+         "<center><input type=\"submit\" value=\"  OK  \"></center>\n"
+         "<input type=hidden name=fklient value=42>\n"},
+        {0,
+         "<form method=post action=/cgi/own.exe?0>\n"
+         "<center><input type=\"submit\" value=\"  OK  \"></center>\n"
+         "<input type=hidden name=fklient value=42>\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         for (bool drop : {false, true}) {
             komunikat("M", c.code, drop, "msg_i.gif");
             EXPECT_EQ(page(), messagePage(title, "M", "msg_i.gif", "middle", c.button, fields))
@@ -191,7 +196,7 @@ TEST_F(HtmlTest, MessagePageByCode) {
 TEST_F(HtmlTest, QuestionPage) {
     cgiAppendEntry("fklient", "9");
     const std::string yes = en ? "Yes" : "Tak", no = en ? "No" : "Nie";
-    auto buttons = [&](const std::string &action) {
+    auto buttons = [&](const std::string& action) {
         return "<form method=post action=/cgi/own.exe?" + action + ">\n" +
                "<center><input type=\"submit\" name=fbutton value=\"" + yes + "\">\n" +
                "<input type=\"submit\" name=fbutton value=\"" + no + "\"></center>\n" +
@@ -199,11 +204,11 @@ TEST_F(HtmlTest, QuestionPage) {
     };
     const std::string title = en ? "Message" : "Komunikat";
     komunikatYesNo("Q?", 'q', "msg_q.gif");
-    EXPECT_EQ(page(), messagePage(title, "Q?", "msg_q.gif", "left", buttons("q"),
-                                  rotationFields(0, 0, 0, 0, 0)));
+    EXPECT_EQ(page(),
+              messagePage(title, "Q?", "msg_q.gif", "left", buttons("q"), rotationFields(0, 0, 0, 0, 0)));
     komunikatYesNo("Q?", 12, "msg_q.gif");
-    EXPECT_EQ(page(), messagePage(title, "Q?", "msg_q.gif", "left", buttons("12"),
-                                  rotationFields(0, 0, 0, 0, 0)));
+    EXPECT_EQ(page(),
+              messagePage(title, "Q?", "msg_q.gif", "left", buttons("12"), rotationFields(0, 0, 0, 0, 0)));
 }
 
 TEST_F(HtmlTest, ErrorBoxBeforeAnyHeadEndsThePage) {
@@ -241,15 +246,14 @@ TEST_F(HtmlTest, WholeErrorPageByLetter) {
 
 TEST_F(HtmlTest, LanguageBoxPostsToTheOtherEdition) {
     wirtualnaReklama wr{0, 0, -1, -1, 0, 0};
-    const std::string head = boxOpen(en ? "Language" : "J\xEAzyk",
-                                     "<table border=\"1\" cellspacing=\"0\" width=\"80\">\n"
-                                     "<tr bgcolor=\"#HW\"><td>\n"
-                                     "<img src=\"U/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n") +
-                             "<form method=post action=/cgi/other.exe?2>\n<br>\n<center>\n" +
-                             "<input type=image src=\"U/" + (en ? "lang1" : "lang2") +
-                             ".gif\" width=\"32\" height=\"32\" border=0 alt=(" +
-                             (en ? "Articles" : "Towary") + ")>\n<br></center>\n" +
-                             "<input type=hidden name=fklient value=8>\n";
+    const std::string head =
+        boxOpen(en ? "Language" : "J\xEAzyk",
+                "<table border=\"1\" cellspacing=\"0\" width=\"80\">\n"
+                "<tr bgcolor=\"#HW\"><td>\n"
+                "<img src=\"U/logo16.gif\" width=\"14\" height=\"14\" align=\"top\">\n") +
+        "<form method=post action=/cgi/other.exe?2>\n<br>\n<center>\n" + "<input type=image src=\"U/" +
+        (en ? "lang1" : "lang2") + ".gif\" width=\"32\" height=\"32\" border=0 alt=(" +
+        (en ? "Articles" : "Towary") + ")>\n<br></center>\n" + "<input type=hidden name=fklient value=8>\n";
     const std::string tail = rotationFields(0, -1, -1, 0, 0) + "</form>\n" + kBoxEnd;
     multilang('2', 8, -1, &wr);
     EXPECT_EQ(page(), head + tail);
@@ -280,17 +284,18 @@ TEST_F(HtmlTest, PagePartsByFlags) {
     };
     const Case cases[] = {
         {0, true, headStart() + kBody + kBannerRow + "</body></html>\n"},
-        {0x7, true, headStart() + "<meta name=h>\n" + kBody + "<p>up</p>\n" + kBannerRow +
-                        std::string("<p>do\0wn</p>\n", 13) + "</body></html>\n"},
+        {0x7, true,
+         headStart() + "<meta name=h>\n" + kBody + "<p>up</p>\n" + kBannerRow +
+             std::string("<p>do\0wn</p>\n", 13) + "</body></html>\n"},
         {0x4, true, headStart() + "<meta name=h>\n" + kBody + kBannerRow + "</body></html>\n"},
-        {0x2, true, headStart() + kBody + kBannerRow + std::string("<p>do\0wn</p>\n", 13) +
-                        "</body></html>\n"},
+        {0x2, true,
+         headStart() + kBody + kBannerRow + std::string("<p>do\0wn</p>\n", 13) + "</body></html>\n"},
         // last: the files go, and each part leaves its line feed alone
         {0x7, false, headStart() + "\n" + kBody + "\n" + kBannerRow + "\n</body></html>\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         if (!c.files)
-            for (const char *n : {"head.htx", "up.htx", "down.htx"}) fs::remove(n);
+            for (const char* n : {"head.htx", "up.htx", "down.htx"}) fs::remove(n);
         FLAG_HTML = c.flags;
         logoHtml(&wr);
         endHtml();

@@ -21,16 +21,16 @@ std::string text(LICZBA a) { return a.getValue(); }
 
 struct TextCase {
     LICZBA amount;
-    const char *expected;
+    const char* expected;
 };
 
 TEST(LiczbaText, FromHundredthsAndParts) {
     const TextCase cases[] = {
-        {LICZBA(1234L), "12.34"}, {LICZBA(5L), "0.05"},   {LICZBA(1200L), "12.00"},
+        {LICZBA(1234L), "12.34"}, {LICZBA(5L), "0.05"},     {LICZBA(1200L), "12.00"},
         {LICZBA(0L), "0.00"},     {LICZBA(12, 5), "12.05"}, {LICZBA(12, 50), "12.50"},
-        {LICZBA(), "0.00"},       {LICZBA(99L), "0.99"},   {LICZBA(100L), "1.00"},
+        {LICZBA(), "0.00"},       {LICZBA(99L), "0.99"},    {LICZBA(100L), "1.00"},
     };
-    for (const auto &c : cases) EXPECT_EQ(text(c.amount), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(text(c.amount), c.expected);
 }
 
 struct BinCase {
@@ -40,13 +40,11 @@ struct BinCase {
 
 TEST(LiczbaArithmetic, CarryAndBorrow) {
     const BinCase cases[] = {
-        {LICZBA(99L), LICZBA(1L), "1.00", "0.98"},
-        {LICZBA(200L), LICZBA(1L), "2.01", "1.99"},
-        {LICZBA(150L), LICZBA(75L), "2.25", "0.75"},
-        {LICZBA(1000L), LICZBA(1000L), "20.00", "0.00"},
+        {LICZBA(99L), LICZBA(1L), "1.00", "0.98"},    {LICZBA(200L), LICZBA(1L), "2.01", "1.99"},
+        {LICZBA(150L), LICZBA(75L), "2.25", "0.75"},  {LICZBA(1000L), LICZBA(1000L), "20.00", "0.00"},
         {LICZBA(199L), LICZBA(199L), "3.98", "0.00"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(text(c.a + c.b), c.sum) << text(c.a) << " + " << text(c.b);
         EXPECT_EQ(text(c.a - c.b), c.difference) << text(c.a) << " - " << text(c.b);
     }
@@ -55,7 +53,7 @@ TEST(LiczbaArithmetic, CarryAndBorrow) {
 struct RateCase {
     double factor;
     long hundredths;
-    const char *expected;
+    const char* expected;
 };
 
 TEST(LiczbaMultiply, RoundsHalfDownOnTheDouble) {
@@ -65,26 +63,27 @@ TEST(LiczbaMultiply, RoundsHalfDownOnTheDouble) {
         {0.5, 5, "0.02"},       // 0.025 likewise
         {0.22, 4545, "10.00"},  // 9.999: the hundredths reach 100 and carry
         {0.07, 50, "0.04"},     // 3.5000000000000004 hundredths round up
-        {1.0, 1234, "12.34"},
-        {0.0, 1234, "0.00"},
-        {3.7, 0, "0.00"},
-        {1.22, 1000, "12.20"},  // gross from net at 22 %
-        {1.07, 999, "10.69"},   // 10.6893
-        {0.9, 1111, "10.00"},   // 9.999
+        {1.0, 1234, "12.34"},  {0.0, 1234, "0.00"},
+        {3.7, 0, "0.00"},      {1.22, 1000, "12.20"},  // gross from net at 22 %
+        {1.07, 999, "10.69"},                          // 10.6893
+        {0.9, 1111, "10.00"},                          // 9.999
         {2.0, 4999, "99.98"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(text(c.factor * LICZBA(c.hundredths)), c.expected)
-            << c.factor << " x " << c.hundredths;
+    for (const auto& c : cases)
+        EXPECT_EQ(text(c.factor * LICZBA(c.hundredths)), c.expected) << c.factor << " x " << c.hundredths;
 }
 
 TEST(LiczbaMultiply, GrossFromNetAndRate) {
     // The pages compute gross as (1 + rate / 10000) x net.
-    const struct { int rate; long net; const char *gross; } cases[] = {
+    const struct {
+        int rate;
+        long net;
+        const char* gross;
+    } cases[] = {
         {2200, 1000, "12.20"}, {2200, 1250, "15.25"}, {700, 4545, "48.63"},
         {0, 999, "9.99"},      {2300, 1, "0.01"},     {800, 12345, "133.33"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(text((1 + c.rate / 10000.0) * LICZBA(c.net)), c.gross) << c.rate << " " << c.net;
 }
 
@@ -117,14 +116,17 @@ TEST(LiczbaHostile, RecordExtremesStayDefinedAndReadable) {
         {inf * LICZBA(0L), "0.00"},
         {nan * LICZBA(100L), "0.00"},
     };
-    for (const auto &c : cases) EXPECT_EQ(text(c.amount), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(text(c.amount), c.expected);
 
-    const struct { LICZBA amount; int expected; } ints[] = {
-        {LICZBA(INT_MAX, 0), INT_MAX}, {max + max, INT_MAX},
-        {LICZBA(INT_MIN, 0), INT_MIN}, {LICZBA(long{INT_MIN}), INT_MIN},
+    const struct {
+        LICZBA amount;
+        int expected;
+    } ints[] = {
+        {LICZBA(INT_MAX, 0), INT_MAX},    {max + max, INT_MAX},
+        {LICZBA(INT_MIN, 0), INT_MIN},    {LICZBA(long{INT_MIN}), INT_MIN},
         {LICZBA(long{INT_MAX}), INT_MAX},
     };
-    for (const auto &c : ints) EXPECT_EQ(c.amount.getInt(), c.expected) << text(c.amount);
+    for (const auto& c : ints) EXPECT_EQ(c.amount.getInt(), c.expected) << text(c.amount);
 
     EXPECT_EQ(LICZBA().cmpLiczba(INT_MIN), 2);
     EXPECT_EQ(max.cmpLiczba(INT_MAX), 2);
@@ -132,11 +134,14 @@ TEST(LiczbaHostile, RecordExtremesStayDefinedAndReadable) {
 }
 
 TEST(LiczbaCompare, NotGreaterIsOne) {
-    const struct { long amount; int h; int expected; } cases[] = {
-        {1000, 1000, 1}, {1001, 1000, 2}, {999, 1000, 1},
-        {1099, 1100, 1}, {1100, 1099, 2}, {0, 0, 1},
+    const struct {
+        long amount;
+        int h;
+        int expected;
+    } cases[] = {
+        {1000, 1000, 1}, {1001, 1000, 2}, {999, 1000, 1}, {1099, 1100, 1}, {1100, 1099, 2}, {0, 0, 1},
     };
-    for (const auto &c : cases) EXPECT_EQ(LICZBA(c.amount).cmpLiczba(c.h), c.expected) << c.amount;
+    for (const auto& c : cases) EXPECT_EQ(LICZBA(c.amount).cmpLiczba(c.h), c.expected) << c.amount;
     LICZBA any;
     EXPECT_EQ(any.cmpLiczba(LICZBA(10, 0), LICZBA(10, 0)), 1);
     EXPECT_EQ(any.cmpLiczba(LICZBA(10, 1), LICZBA(10, 0)), 2);
@@ -154,10 +159,10 @@ TEST(LiczbaAccess, PartsAndHundredths) {
 
 TEST(LiczbaText, CopiesOwnTheirText) {
     LICZBA a(1234L);
-    const char *ta = a.getValue();
+    const char* ta = a.getValue();
     LICZBA b(a);
     b = LICZBA(5L);
-    const char *tb = b.getValue();
+    const char* tb = b.getValue();
     EXPECT_NE(ta, tb);
     EXPECT_STREQ(ta, "12.34");
     EXPECT_STREQ(tb, "0.05");
@@ -179,7 +184,7 @@ TEST(LiczbaOrderText, WrittenIntoTheOrderLog) {
             z << LICZBA(1205L) << ' ' << LICZBA(1250L) << ' ' << LICZBA(7L) << ' ' << LICZBA(0L) << ' '
               << LICZBA(long{INT_MIN}) << ' ' << (LICZBA(1L) - LICZBA(2L));
         }
-        for (const auto &e : fs::directory_iterator(dir.dir()))
+        for (const auto& e : fs::directory_iterator(dir.dir()))
             if (e.path().extension() == ".dat") log = fileBytes(e.path());
     }
     EXPECT_EQ(log.substr(0, log.find('\n')), "12.05 12.50 0.07 0.00 -21474836.48 -0.01");

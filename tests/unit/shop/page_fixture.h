@@ -16,7 +16,7 @@
 #include "tests/support/scratch_test.h"
 
 class PageFixture : public ScratchTest {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "baza");
         cwd_ = std::make_unique<WorkDir>(dir.string());
@@ -43,7 +43,7 @@ protected:
         return s;
     }
 
-private:
+  private:
     std::unique_ptr<WorkDir> cwd_;
-    FILE *saved_ = nullptr;
+    FILE* saved_ = nullptr;
 };

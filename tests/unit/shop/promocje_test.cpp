@@ -26,7 +26,7 @@ constexpr long kUtcNow = 1782907200;
 constexpr long kLocalNow = kUtcNow - 5 * 3600;
 
 class PromotionEdge : public PageFixture {
-protected:
+  protected:
     void SetUp() override {
         PageFixture::SetUp();
         const char* old = std::getenv("TZ");
@@ -48,7 +48,7 @@ protected:
         PageFixture::TearDown();
     }
 
-private:
+  private:
     bool hadZone_ = false;
     std::string oldZone_;
 };
@@ -71,8 +71,7 @@ TEST_F(PromotionEdge, ExpiryEqualToNowIsListedASecondEarlierIsNot) {
     promocjaTows(0, true);
     const std::string p = page();
     EXPECT_EQ(p.find("NAME=ftowary VALUE=0"), std::string::npos) << p;
-    EXPECT_NE(p.find("<INPUT TYPE=radio NAME=ftowary VALUE=1 checked>Towar 1\n"), std::string::npos)
-        << p;
+    EXPECT_NE(p.find("<INPUT TYPE=radio NAME=ftowary VALUE=1 checked>Towar 1\n"), std::string::npos) << p;
     EXPECT_NE(p.find("<INPUT TYPE=radio NAME=ftowary VALUE=2>Towar 2\n"), std::string::npos) << p;
 
     // a second later the promotion of slot 1 has expired too

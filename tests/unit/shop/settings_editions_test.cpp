@@ -20,12 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-void put(Bytes &b, size_t at, const std::string &text) { std::memcpy(&b[at], text.data(), text.size()); }
-void put32(Bytes &b, size_t at, int32_t v) {
+void put(Bytes& b, size_t at, const std::string& text) { std::memcpy(&b[at], text.data(), text.size()); }
+void put32(Bytes& b, size_t at, int32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
-Bytes netRecord(const std::string &path) {
+Bytes netRecord(const std::string& path) {
     Bytes b(580, 0);
     put(b, 0, path);
     put(b, 128, "http://shop.example/velnora/");
@@ -39,7 +39,7 @@ Bytes netRecord(const std::string &path) {
 Bytes lookRecord() {
     Bytes b(840, 0);
     for (int i = 0; i < 16; i++) put32(b, 4 * i, 100 + i);  // L_KOLUMN_BRANZ .. HTABLE
-    put(b, 64, "z\xB3 \x8C");                              // "zł Ś" in Windows-1250
+    put(b, 64, "z\xB3 \x8C");                               // "zł Ś" in Windows-1250
     for (int i = 0; i < 7; i++) {
         put(b, 79 + 40 * i, "Kol" + std::to_string(i) + " \x9C");   // "ś"
         put(b, 359 + 40 * i, "Col" + std::to_string(i) + " \xA5");  // "Ą"
@@ -49,10 +49,10 @@ Bytes lookRecord() {
 }
 
 class SettingsTest : public ScratchTest {
-protected:
-    static void write(const char *name, const Bytes &b) {
+  protected:
+    static void write(const char* name, const Bytes& b) {
         std::ofstream f(name, std::ios::binary);
-        f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+        f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     static void load() {
         ShopSettingsFiles files;
@@ -61,8 +61,8 @@ protected:
     WorkDir cwd_{dir.string()};
 };
 
-const char *own() { return velnora::kEnglish ? "veske.exe" : "vesk.exe"; }
-const char *other() { return velnora::kEnglish ? "vesk.exe" : "veske.exe"; }
+const char* own() { return velnora::kEnglish ? "veske.exe" : "vesk.exe"; }
+const char* other() { return velnora::kEnglish ? "vesk.exe" : "veske.exe"; }
 
 TEST_F(SettingsTest, NetRecordAndProgramUrls) {
     write("net.ini", netRecord("/cgi-bin/shop/"));
@@ -116,16 +116,16 @@ TEST_F(SettingsTest, PathFillingItsWholeFieldStaysWhole) {
 TEST_F(SettingsTest, LookRecordInRecordOrder) {
     write("vesk.ini", lookRecord());
     load();
-    const int *ints[] = {&L_KOLUMN_BRANZ, &WRILE,   &WRSZER,  &WRWYS,    &BRSZER,    &BRWYS,
-                         &TOWSZER,        &TOWWYS,  &TOWNSZER, &TOWNWYS, &MAXLENGTHINFO, &KWANT,
+    const int* ints[] = {&L_KOLUMN_BRANZ, &WRILE,     &WRSZER,    &WRWYS,   &BRSZER,        &BRWYS,
+                         &TOWSZER,        &TOWWYS,    &TOWNSZER,  &TOWNWYS, &MAXLENGTHINFO, &KWANT,
                          &FLAG,           &FLAG_CENA, &FLAG_HTML, &HTABLE};
     for (int i = 0; i < 16; i++) EXPECT_EQ(*ints[i], 100 + i) << i;
-    const std::string *colours[] = {
-        &CINFO,   &CBACKINFO,   &CNAME,       &CBACKNAME,       &CKOD,         &CBACKKOD,
-        &CHURT,   &CBACKHURT,   &CDETAL,      &CBACKDETAL,      &CHURTBRUTTO,  &CBACKHURTBRUTTO,
-        &CDETALBRUTTO, &CBACKDETALBRUTTO, &CTABLE, &CBACKT,     &CFONTT,       &CHEADER,
-        &CFONTHEADER, &CBRANZA, &CBACKBRANZA, &CHEADERWIN,      &CFONTHEADERWIN, &CBACKWIN,
-        &CFONTWIN};
+    const std::string* colours[] = {
+        &CINFO,       &CBACKINFO,       &CNAME,          &CBACKNAME,        &CKOD,
+        &CBACKKOD,    &CHURT,           &CBACKHURT,      &CDETAL,           &CBACKDETAL,
+        &CHURTBRUTTO, &CBACKHURTBRUTTO, &CDETALBRUTTO,   &CBACKDETALBRUTTO, &CTABLE,
+        &CBACKT,      &CFONTT,          &CHEADER,        &CFONTHEADER,      &CBRANZA,
+        &CBACKBRANZA, &CHEADERWIN,      &CFONTHEADERWIN, &CBACKWIN,         &CFONTWIN};
     for (int i = 0; i < 25; i++) EXPECT_EQ(*colours[i], "#C0L" + std::to_string(10 + i)) << i;
     EXPECT_EQ(CFONTWIN, "#C0L34");  // offset 831
 }

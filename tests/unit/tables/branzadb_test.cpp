@@ -18,8 +18,12 @@ namespace {
 using tablebytes::Bytes;
 using tablebytes::TableBytes;
 
-const std::string kMain = "Bran\xBF" "a g\xB3\xF3wna.";
-const std::string kTemp = "Bran\xBF" "a chwilowa.";
+const std::string kMain =
+    "Bran\xBF"
+    "a g\xB3\xF3wna.";
+const std::string kTemp =
+    "Bran\xBF"
+    "a chwilowa.";
 
 // groupFile - a group table image with the fixed groups 0 and 1 written by hand
 TableBytes fixedGroups() {
@@ -91,7 +95,7 @@ TEST(BranzaDb, WrongTableIdStaysNotOpenWithItsError) {
 
 // A small tree: groups 2 and 3 under the top, group 4 under 2, slot 5 free.
 class SmallTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TableBytes t = fixedGroups();
         addGroup(t, 2, 0, "two");
@@ -118,14 +122,9 @@ TEST_F(SmallTree, ChildLookups) {
     const std::string range = TXT_BRANZA_RANGE;
     const std::string none = "N/A Zapytanie spoza listy potomkow bran\xBFy.";
     const Case cases[] = {
-        {0, 0, 2, "two"},
-        {0, 1, 3, "three"},
-        {0, 2, -666, none},
-        {2, 0, 4, "four"},
-        {1, 0, 1, kTemp},  // the temporary group is its own first child...
-        {1, 1, -666, none},
-        {0, -1, -666, range},
-        {0, 6, -666, range},  // n equal to the slot count
+        {0, 0, 2, "two"},   {0, 1, 3, "three"},   {0, 2, -666, none},
+        {2, 0, 4, "four"},  {1, 0, 1, kTemp},  // the temporary group is its own first child...
+        {1, 1, -666, none}, {0, -1, -666, range}, {0, 6, -666, range},  // n equal to the slot count
         {0, 5, -666, none},
     };
     for (const Case& c : cases) {
@@ -180,7 +179,9 @@ TEST(BranzaDb, AllBelowFollowsParentsInAnyOrder) {
     const Case cases[] = {
         {"parents in lower slots", {{2, 0}, {3, 2}, {4, 3}}, 2, {2, 3, 4}},
         {"parents in higher slots", {{2, 0}, {5, 6}, {6, 7}, {7, 2}}, 2, {2, 5, 6, 7}},
-        {"long backward chain", {{2, 9}, {3, 2}, {4, 8}, {5, 4}, {6, 5}, {7, 3}, {8, 7}, {9, 0}}, 9,
+        {"long backward chain",
+         {{2, 9}, {3, 2}, {4, 8}, {5, 4}, {6, 5}, {7, 3}, {8, 7}, {9, 0}},
+         9,
          {2, 3, 4, 5, 6, 7, 8, 9}},
         {"parent beyond the table", {{2, 0}, {3, 50}, {4, 3}}, 0, {0, 2}},
         {"negative parent", {{2, 0}, {3, -4}, {4, 3}}, 0, {0, 2}},
@@ -235,7 +236,8 @@ TEST(BranzaDb, MissingPicturesOfLiveGroupsHighestSlotFirst) {
     BRANZADB db(dir.path("g.dag").c_str(), pics.c_str());
     TTablica1D<Path> missing(0, 10);
     db.gen_missing_files(missing);
-    EXPECT_EQ(tablebytes::pathNames(missing), (std::vector<std::string>{"lost5.gif", std::string(80, 'w'), "lost2.gif"}));
+    EXPECT_EQ(tablebytes::pathNames(missing),
+              (std::vector<std::string>{"lost5.gif", std::string(80, 'w'), "lost2.gif"}));
     EXPECT_EQ(std::string(db.Dir().AsDir()), pics + "/");
 }
 

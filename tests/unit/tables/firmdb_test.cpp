@@ -27,7 +27,9 @@ bool isDir(const std::string& path) {
 // firms - a firm table of the fixed firm and live firms 1..n named "f<i>"
 TableBytes firms(int n) {
     TableBytes t(8, 644, 40);
-    t.putText(t.live(0) + 4, "wpisane r\xEA" "cznie");
+    t.putText(t.live(0) + 4,
+              "wpisane r\xEA"
+              "cznie");
     for (int i = 1; i <= n; ++i) t.putText(t.live(i) + 4, "f" + std::to_string(i));
     return t;
 }
@@ -75,7 +77,9 @@ TEST(FirmDb, DeletionSparesSlotZeroAndNegativeSlots) {
     const Bytes after = tablebytes::readFile(dir.path("f.daf"));
     EXPECT_EQ(tablebytes::le32(after, 4), 0);
     EXPECT_EQ(tablebytes::le32(after, 8), 0);  // slot 0 still holds the fixed firm
-    EXPECT_EQ(tablebytes::text(after, 12, 64), "wpisane r\xEA" "cznie");
+    EXPECT_EQ(tablebytes::text(after, 12, 64),
+              "wpisane r\xEA"
+              "cznie");
 }
 
 TEST(FirmDb, FirmBySlot) {

@@ -34,7 +34,7 @@ void expectNoMember(const happyklitem& k, const std::string& what) {
 }
 
 class Members : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TableBytes t(16, 416, 30);
         addMember(t, 0, 5, "anna");
@@ -59,9 +59,11 @@ TEST_F(Members, ByLogin) {
         int id;
     };
     const Case cases[] = {
-        {"anna", 0, 5}, {"Anna", 3, 8}, {"", 2, 7}, {std::string(32, 'x'), 4, 9},
+        {"anna", 0, 5},      {"Anna", 3, 8},
+        {"", 2, 7},          {std::string(32, 'x'), 4, 9},
         {"bob", -666, 0},  // only a freed slot holds it
-        {"ann", -666, 0}, {std::string(32, 'x') + "yz", -666, 0}, {"nobody", -666, 0},
+        {"ann", -666, 0},    {std::string(32, 'x') + "yz", -666, 0},
+        {"nobody", -666, 0},
     };
     for (const Case& c : cases) {
         happyklitem k = db.happykl(c.login.c_str());

@@ -66,14 +66,14 @@ struct Tagged {
     Field f;
 };
 const Tagged kGoodsTexts[] = {
-    {"name", kName},   {"name2", kName2},     {"code", kCode},           {"info", kInfo},
-    {"info2", kInfo2}, {"gif", kGif},         {"namegif", kNameGif},     {"namegif2", kNameGif2},
-    {"text1", kText1}, {"text1_2", kText1_2}, {"text2", kText2},         {"text2_2", kText2_2},
+    {"name", kName},   {"name2", kName2},     {"code", kCode},       {"info", kInfo},
+    {"info2", kInfo2}, {"gif", kGif},         {"namegif", kNameGif}, {"namegif2", kNameGif2},
+    {"text1", kText1}, {"text1_2", kText1_2}, {"text2", kText2},     {"text2_2", kText2_2},
     {"link", kLink},   {"media", kMedia},
 };
 
 class Goods : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TableBytes t(3200, 2372, 10, 12);
         for (int slot : {0, 1}) {
@@ -155,7 +155,7 @@ TEST(GoodsHeader, KindNamesAndPromotionTexts) {
     fill(kButton, 80, 4, "button");
     fill(kPromGif2, 80, 4, "gif2_");
     fill(kButton2, 80, 4, "button2_");
-    t.putText(kButton2 + 80 * 3, std::string(79, 'b'));  // the longest name a field holds
+    t.putText(kButton2 + 80 * 3, std::string(79, 'b'));   // the longest name a field holds
     t.putText(kPromGif2 + 80 * 3, std::string(80, 'g'));  // no zero byte at all
     b = t.image();
     t.save(dir.path("g.dat"));
@@ -234,15 +234,16 @@ TEST(Groups, GroupRecordsAndFailureRecords) {
 }
 
 // firm record fields
-const Field kFName{4, 64}, kFName2{68, 64}, kFEmail{324, 64}, kFEmail2{388, 64}, kFPhone{452, 32}, kFFax{484, 32},
-    kFDir{516, 128};
+const Field kFName{4, 64}, kFName2{68, 64}, kFEmail{324, 64}, kFEmail2{388, 64}, kFPhone{452, 32},
+    kFFax{484, 32}, kFDir{516, 128};
 
 TEST(Firms, FirmRecords) {
     ScratchDir dir;
     WorkDir cwd(dir.path());
     TableBytes t(8, 644, 40);
     std::size_t at = t.live(0);
-    for (const Field& f : {kFName, kFName2, kFEmail, kFEmail2, kFPhone, kFFax, kFDir}) putField(t, at, f, "t" + kWin);
+    for (const Field& f : {kFName, kFName2, kFEmail, kFEmail2, kFPhone, kFFax, kFDir})
+        putField(t, at, f, "t" + kWin);
     t.putText(at + 132, std::string(192, '\xB9'));  // reserved range
     const Bytes image = t.image();
     t.save("f.daf");

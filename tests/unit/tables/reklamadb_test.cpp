@@ -76,8 +76,11 @@ TEST(ReklamaDb, BannersByPosition) {
         std::string name;
     };
     const Case cases[] = {
-        {1, 0, 0, "ad0"}, {1, 1, 3, "ad3"}, {2, 0, 1, "ad1"},
-        {1, 2, -666, "reklamma out of range"}, {1, -1, -666, "reklamma out of range"},
+        {1, 0, 0, "ad0"},
+        {1, 1, 3, "ad3"},
+        {2, 0, 1, "ad1"},
+        {1, 2, -666, "reklamma out of range"},
+        {1, -1, -666, "reklamma out of range"},
         {3, 0, -666, "reklamma out of range"},
     };
     for (const Case& c : cases) {

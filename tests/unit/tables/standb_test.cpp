@@ -90,7 +90,7 @@ TEST(StanDb, LockFileHeldWhileTheTableIsOpen) {
 // ReleasingClock - a clock whose first wait is when the other holder lets go;
 // it notes whether the table file existed while the lock was being waited for
 class ReleasingClock : public Clock {
-public:
+  public:
     long Now() override { return static_cast<long>(std::time(nullptr)); }
     void SleepMillis(int) override {
         ++sleeps;
@@ -185,7 +185,7 @@ TableBytes orderLines(std::initializer_list<Line> lines) {
 
 // RecountDir - a server's update directory beside the shop's order directory
 class Recount : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(mkdir(dir.path("update").c_str(), 0755), 0); }
     // withOrders - create the order directory with its order-line file
     void withOrders(TableBytes lines) {

@@ -42,9 +42,9 @@ TEST(CalcCrc16, WorkedValuesAndChaining) {
         {"", 1234, 1234},
         {std::string(1, '\xFF'), 0, 255},
         {std::string(2, '\xFF'), 0, 65535 % 34833},
-        {"c", (97 * 256 + 98) % 34833, 7740},  // "abc" in two steps
+        {"c", (97 * 256 + 98) % 34833, 7740},    // "abc" in two steps
         {std::string(4096, '\xFF'), 34832, -1},  // filled in below
-        {"", 0, -1},                              // 4099 varied bytes, filled in below
+        {"", 0, -1},                             // 4099 varied bytes, filled in below
     };
     for (Case c : cases) {
         if (c.data.empty() && c.crc < 0)

@@ -55,7 +55,7 @@ std::function<bool(TableOp, long long)> fail(TableOp op, long long at = -2) {
 }
 
 class Faults : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { groupFile(3).save(path); }
     ScratchDir dir;
     std::string path = dir.path("dafault.dag");
@@ -74,37 +74,94 @@ TEST_F(Faults, EachFailingOperationGivesItsTextAndSentinelAndLeavesTheFile) {
         const char* text;
     } cases[] = {
         {"read: seek", fail(TableOp::Seek, slotAt(1)),
-         [](Groups& t) { branzaitem r{}; t.read(&r, 1); return r.numid; }, -666, TXT_TABLE_READ_SEEK},
+         [](Groups& t) {
+             branzaitem r{};
+             t.read(&r, 1);
+             return r.numid;
+         },
+         -666, TXT_TABLE_READ_SEEK},
         {"read: short read", fail(TableOp::Read, slotAt(1)),
-         [](Groups& t) { branzaitem r{}; t.read(&r, 1); return r.numid; }, -666, TXT_TABLE_READ_SHORT},
+         [](Groups& t) {
+             branzaitem r{};
+             t.read(&r, 1);
+             return r.numid;
+         },
+         -666, TXT_TABLE_READ_SHORT},
         {"write: seek", fail(TableOp::Seek, slotAt(1)),
-         [](Groups& t) { branzaitem r{}; r.numid = 1; t.write(&r, 1); return r.numid; }, 1,
-         TXT_TABLE_WRITE_SEEK},
+         [](Groups& t) {
+             branzaitem r{};
+             r.numid = 1;
+             t.write(&r, 1);
+             return r.numid;
+         },
+         1, TXT_TABLE_WRITE_SEEK},
         {"write: short write", fail(TableOp::Write, slotAt(1)),
-         [](Groups& t) { branzaitem r{}; r.numid = 1; t.write(&r, 1); return r.numid; }, 1,
-         TXT_TABLE_WRITE_SHORT},
+         [](Groups& t) {
+             branzaitem r{};
+             r.numid = 1;
+             t.write(&r, 1);
+             return r.numid;
+         },
+         1, TXT_TABLE_WRITE_SHORT},
         {"append: short write", fail(TableOp::Write, slotAt(3)),
-         [](Groups& t) { branzaitem r{}; r.numid = 3; t.write(&r, -1); return r.numid; }, 3,
-         TXT_TABLE_WRITE_SHORT},
+         [](Groups& t) {
+             branzaitem r{};
+             r.numid = 3;
+             t.write(&r, -1);
+             return r.numid;
+         },
+         3, TXT_TABLE_WRITE_SHORT},
         {"readheader: seek", fail(TableOp::Seek, 0),
-         [](Groups& t) { branzahdr h{}; t.readheader(&h); return h.id; }, -666, TXT_TABLE_RDHDR_SEEK},
+         [](Groups& t) {
+             branzahdr h{};
+             t.readheader(&h);
+             return h.id;
+         },
+         -666, TXT_TABLE_RDHDR_SEEK},
         {"readheader: short read", fail(TableOp::Read, 0),
-         [](Groups& t) { branzahdr h{}; t.readheader(&h); return h.id; }, -666, TXT_TABLE_RDHDR_SHORT},
+         [](Groups& t) {
+             branzahdr h{};
+             t.readheader(&h);
+             return h.id;
+         },
+         -666, TXT_TABLE_RDHDR_SHORT},
         {"writeheader: seek", fail(TableOp::Seek, 0),
-         [](Groups& t) { branzahdr h{}; h.id = 7; t.writeheader(&h); return h.id; }, 7, TXT_TABLE_WRHDR_SEEK},
+         [](Groups& t) {
+             branzahdr h{};
+             h.id = 7;
+             t.writeheader(&h);
+             return h.id;
+         },
+         7, TXT_TABLE_WRHDR_SEEK},
         {"writeheader: short write", fail(TableOp::Write, 0),
-         [](Groups& t) { branzahdr h{}; t.writeheader(&h); return h.id; }, 20, TXT_TABLE_WRHDR_SHORT},
+         [](Groups& t) {
+             branzahdr h{};
+             t.writeheader(&h);
+             return h.id;
+         },
+         20, TXT_TABLE_WRHDR_SHORT},
         {"flush: its header read", fail(TableOp::Read, 0),
-         [](Groups& t) { t.flush(); return int32_t{0}; }, 0, TXT_TABLE_RDHDR_SHORT},
+         [](Groups& t) {
+             t.flush();
+             return int32_t{0};
+         },
+         0, TXT_TABLE_RDHDR_SHORT},
         {"flush: its header write", fail(TableOp::Write, 0),
-         [](Groups& t) { t.flush(); return int32_t{0}; }, 0, TXT_TABLE_WRHDR_SHORT},
+         [](Groups& t) {
+             t.flush();
+             return int32_t{0};
+         },
+         0, TXT_TABLE_WRHDR_SHORT},
         {"isactive: its read", fail(TableOp::Read, slotAt(2)),
          [](Groups& t) { return int32_t{t.isactive(2)}; }, 0, TXT_TABLE_READ_SHORT},
         {"numactiveitems: a read", fail(TableOp::Read, slotAt(1)),
          [](Groups& t) { return static_cast<int32_t>(t.numactiveitems()); }, -666, TXT_TABLE_READ_SHORT},
         {"readslots: the block's seek", fail(TableOp::Seek, slotAt(0)),
-         [](Groups& t) { branzaitem r[3]; return static_cast<int32_t>(t.readslots(r, 0, 3)); }, 0,
-         TXT_TABLE_READ_SEEK},
+         [](Groups& t) {
+             branzaitem r[3];
+             return static_cast<int32_t>(t.readslots(r, 0, 3));
+         },
+         0, TXT_TABLE_READ_SEEK},
     };
     const Bytes before = readFile(path);
     for (const Case& c : cases) {
@@ -141,7 +198,8 @@ TEST_F(Faults, FailedOpensLeaveNoFileOrTheFileAsItWas) {
         {"first word: seek", path, fail(TableOp::Seek, 0), TXT_TABLE_BAD_ID},
         {"first word: short read", path, fail(TableOp::Read, 0), TXT_TABLE_BAD_ID},
         {"header: short read", path,
-         [n = 0](TableOp op, long long) mutable { return op == TableOp::Read && ++n == 2; }, TXT_TABLE_RDHDR_SHORT},
+         [n = 0](TableOp op, long long) mutable { return op == TableOp::Read && ++n == 2; },
+         TXT_TABLE_RDHDR_SHORT},
     };
     const Bytes before = readFile(path);
     for (Case& c : cases) {
@@ -266,18 +324,44 @@ TEST_F(Faults, KeyedOperationsFailWithTheirValuesAndWriteNothing) {
         {"scanminIDSlave: a slot", slot1, [](Lines& k) { return long{k.scanminIDSlave()}; }, KV_SCAN_ERROR,
          TXT_TABLE_READ_SHORT},
         {"scanmaxkv: a slot", slot1,
-         [](Lines& k) { int free = 0; KVStruct kv = k.scanmaxkv(free); return long{kv.K} * 1000 + kv.V; },
+         [](Lines& k) {
+             int free = 0;
+             KVStruct kv = k.scanmaxkv(free);
+             return long{kv.K} * 1000 + kv.V;
+         },
          -1 * 1000 - 1, TXT_TABLE_READ_SHORT},
         {"addkvMaster: a slot", slot1,
-         [](Lines& k) { elemzamitem e{}; return long{k.addkvMaster(&e)}; }, KV_SCAN_ERROR, TXT_TABLE_READ_SHORT},
+         [](Lines& k) {
+             elemzamitem e{};
+             return long{k.addkvMaster(&e)};
+         },
+         KV_SCAN_ERROR, TXT_TABLE_READ_SHORT},
         {"addkvSlave: the header", header,
-         [](Lines& k) { elemzamitem e{}; return long{k.addkvSlave(&e)}; }, KV_SCAN_ERROR, TXT_TABLE_RDHDR_SHORT},
+         [](Lines& k) {
+             elemzamitem e{};
+             return long{k.addkvSlave(&e)};
+         },
+         KV_SCAN_ERROR, TXT_TABLE_RDHDR_SHORT},
         {"updatekv: the header", header,
-         [](Lines& k) { elemzamitem e{}; e.ID = 77; k.updatekv(&e, 2); return long{e.ID}; }, 77,
-         TXT_TABLE_RDHDR_SHORT},
-        {"updateID: a slot", slot1, [](Lines& k) { k.updateID(1, 9); return 0L; }, 0, TXT_TABLE_READ_SHORT},
+         [](Lines& k) {
+             elemzamitem e{};
+             e.ID = 77;
+             k.updatekv(&e, 2);
+             return long{e.ID};
+         },
+         77, TXT_TABLE_RDHDR_SHORT},
+        {"updateID: a slot", slot1,
+         [](Lines& k) {
+             k.updateID(1, 9);
+             return 0L;
+         },
+         0, TXT_TABLE_READ_SHORT},
         {"updateintkey: the size query", fail(TableOp::Size),
-         [](Lines& k) { k.updateintkey(1, 9, 4); return 0L; }, 0, ""},
+         [](Lines& k) {
+             k.updateintkey(1, 9, 4);
+             return 0L;
+         },
+         0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

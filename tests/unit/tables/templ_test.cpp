@@ -92,11 +92,12 @@ std::size_t slotAt(long i) { return kGrpHdr + static_cast<std::size_t>(i) * kGrp
 void expectFree(const Bytes& f, long i) {
     ASSERT_GE(f.size(), slotAt(i + 1));
     EXPECT_EQ(le32(f, slotAt(i)), -10000) << "slot " << i;
-    for (std::size_t k = slotAt(i) + 4; k < slotAt(i + 1); ++k) ASSERT_EQ(f[k], 0) << "slot " << i << " byte " << k;
+    for (std::size_t k = slotAt(i) + 4; k < slotAt(i + 1); ++k)
+        ASSERT_EQ(f[k], 0) << "slot " << i << " byte " << k;
 }
 
 class TableFile : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     std::string path = dir.path("dafault.dag");
 };
@@ -108,9 +109,21 @@ TEST_F(TableFile, MissingFileIsCreatedWithItsHeaderOnly) {
         std::size_t size;
         long (*open)(const std::string&);
     } cases[] = {
-        {"goods", 10, kGoodsHdr, [](const std::string& p) { Goods t(p.c_str()); return t.allokie() ? t.numitems() : -1; }},
-        {"groups", 20, kGrpHdr, [](const std::string& p) { Groups t(p.c_str()); return t.allokie() ? t.numitems() : -1; }},
-        {"club", 30, 16, [](const std::string& p) { Club t(p.c_str()); return t.allokie() ? t.numitems() : -1; }},
+        {"goods", 10, kGoodsHdr,
+         [](const std::string& p) {
+             Goods t(p.c_str());
+             return t.allokie() ? t.numitems() : -1;
+         }},
+        {"groups", 20, kGrpHdr,
+         [](const std::string& p) {
+             Groups t(p.c_str());
+             return t.allokie() ? t.numitems() : -1;
+         }},
+        {"club", 30, 16,
+         [](const std::string& p) {
+             Club t(p.c_str());
+             return t.allokie() ? t.numitems() : -1;
+         }},
     };
     for (const Case& c : cases) {
         std::string p = dir.path(c.name);
@@ -131,7 +144,12 @@ TEST_F(TableFile, RefusedFilesAreLeftAloneAndReportNotOpen) {
         {"two bytes", {20, 0}, TXT_TABLE_BAD_ID},
         {"firm table's id", TableBytes(8, 644, 40).bytes(), TXT_TABLE_BAD_ID},
         {"header cut short", {20, 0, 0, 0, 0, 0, 0, 0}, TXT_TABLE_RDHDR_SHORT},
-        {"negative count", [] { TableBytes t(kGrpHdr, kGrpRec, 20); t.put32(4, -3); return t.bytes(); }(),
+        {"negative count",
+         [] {
+             TableBytes t(kGrpHdr, kGrpRec, 20);
+             t.put32(4, -3);
+             return t.bytes();
+         }(),
          TXT_TABLE_RDHDR_SHORT},
     };
     for (const Case& c : cases) {
@@ -182,11 +200,11 @@ TEST_F(TableFile, ErrorTextsAreTheSystemsBytes) {
         std::string want;
     } cases[] = {
         {TXT_TABLE_NOT_OPENED, " PLIKTABLICA - FILE NOT OPENED\n"},
-        {TXT_TABLE_NEW_OPEN, "Nie uda" + l + "o si" + e + " otworzy" + c + " starej ani stworzy" + c +
-                                 " nowej bazy danych"},
+        {TXT_TABLE_NEW_OPEN,
+         "Nie uda" + l + "o si" + e + " otworzy" + c + " starej ani stworzy" + c + " nowej bazy danych"},
         {TXT_TABLE_NEW_WRITE, "PLIKTABLICA::New nie moze otworzyc nowego pliku"},
-        {TXT_TABLE_OPEN, "PLIKTABLICA - nie mo" + z + "na otworzy" + c + " starego ani stworzy" + c +
-                             " nowego pliku danych"},
+        {TXT_TABLE_OPEN,
+         "PLIKTABLICA - nie mo" + z + "na otworzy" + c + " starego ani stworzy" + c + " nowego pliku danych"},
         {TXT_TABLE_BAD_ID, "PLIKTABLICA - plik danych istnieje ale zawiera niew" + l + "a" + s +
                                "ciwy numer indentyfiakcyjny\n"},
         {TXT_TABLE_READ_RANGE, "PLIKTABLICA::read proba odczytu poza zakresem danych"},
@@ -242,17 +260,15 @@ TEST_F(TableFile, GoodsHeaderKeepsWordsAtFourAndEightAndCountsAtTwelve) {
 TEST_F(TableFile, WritesAtTheEndPastTheEndAndIntoALiveSlot) {
     struct Case {
         const char* name;
-        long slot;        // where write is asked to put the record
-        int32_t numid;    // the record's own numid
-        long count;       // slot count afterwards
-        long landed;      // the slot that holds the record
-        long writes;      // writecount afterwards
-        bool live;        // isactive(landed)
+        long slot;      // where write is asked to put the record
+        int32_t numid;  // the record's own numid
+        long count;     // slot count afterwards
+        long landed;    // the slot that holds the record
+        long writes;    // writecount afterwards
+        bool live;      // isactive(landed)
     } cases[] = {
-        {"append with -1", -1, 3, 4, 3, 1, true},
-        {"append at the count", 3, 3, 4, 3, 1, true},
-        {"past the end fills a gap", 5, 5, 6, 5, 3, true},
-        {"into a live slot", 1, 1, 3, 1, 1, true},
+        {"append with -1", -1, 3, 4, 3, 1, true},          {"append at the count", 3, 3, 4, 3, 1, true},
+        {"past the end fills a gap", 5, 5, 6, 5, 3, true}, {"into a live slot", 1, 1, 3, 1, 1, true},
         {"numid not set by write", 2, 0, 3, 2, 1, false},
     };
     for (const Case& c : cases) {
@@ -426,8 +442,15 @@ TEST_F(TableFile, FindnameMatchesLiveLoginsExactly) {
     struct Case {
         const char* login;
         long slot;
-    } cases[] = {{"ala", 0}, {"ola", 3}, {"Ola", 1}, {"ewa", -1}, {"al", -1},
-                 {"alaa", -1}, {"", -1}, {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 4}, {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzztail", -1}};
+    } cases[] = {{"ala", 0},
+                 {"ola", 3},
+                 {"Ola", 1},
+                 {"ewa", -1},
+                 {"al", -1},
+                 {"alaa", -1},
+                 {"", -1},
+                 {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 4},
+                 {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzztail", -1}};
     for (const Case& c : cases) EXPECT_EQ(t.findname(c.login), c.slot) << c.login;
 }
 

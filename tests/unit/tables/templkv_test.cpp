@@ -76,7 +76,7 @@ TableBytes lineFile(const std::vector<Line>& lines, int32_t slaveVal = 0, int32_
 std::size_t lineAt(int slot) { return kHdr + static_cast<std::size_t>(slot) * kLine; }
 
 class KeyedFile : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     std::string path = dir.path("elem.zam");
     FakeClock clock;
@@ -185,7 +185,12 @@ TEST_F(KeyedFile, MasterIdsComeFromLastUsedIdAndTheLiveIds) {
         {"freed highest ID not reused", {{0, 1, 1, 0}, {-1, 0, 0, 0}}, 2, 2, 3, 1},
         {"LastUsedID equal to the live maximum", {{0, 4, 1, 0}}, 4, 5, 5, 1},
         {"temporary IDs do not count", {{0, -7, 1, 0}}, 0, 0, 1, 1},
-        {"lowest slot not live", {{0, 1, 1, 0}, {0, 2, 1, 0}, {-1, 0, 0, 0}, {0, 3, 1, 0}, {-1, 0, 0, 0}}, 3, 4, 4, 2},
+        {"lowest slot not live",
+         {{0, 1, 1, 0}, {0, 2, 1, 0}, {-1, 0, 0, 0}, {0, 3, 1, 0}, {-1, 0, 0, 0}},
+         3,
+         4,
+         4,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +305,8 @@ TEST_F(KeyedFile, UpdateIdKeepsTheStampAndRaisesLastUsedId) {
 }
 
 TEST_F(KeyedFile, UpdateintkeyRenamesEveryLineOfAnOrder) {
-    TableBytes b = lineFile({{0, -1, 11, -3}, {0, -2, 12, -4}, {0, -3, 13, -3}, {-1, 0, 0, 0}, {0, -4, 14, -3}}, 0, 6);
+    TableBytes b =
+        lineFile({{0, -1, 11, -3}, {0, -2, 12, -4}, {0, -3, 13, -3}, {-1, 0, 0, 0}, {0, -4, 14, -3}}, 0, 6);
     b.put32(lineAt(3) + 12, -3);  // a freed slot that still names the order
     b.save(path);
     Lines t(path.c_str());
@@ -321,7 +327,8 @@ TEST_F(KeyedFile, UpdateintkeyRenamesEveryLineOfAnOrder) {
 TEST_F(KeyedFile, UpdateintkeysTakesEachValueThroughThePairsInOrder) {
     // As one updateintkey per pair in list order: -3 goes to 5 and on to 7,
     // 5 to 7, -4 to 8; -5 names no pair; the freed slot stays as it was.
-    TableBytes b = lineFile({{0, -1, 11, -3}, {0, -2, 12, 5}, {0, -3, 13, -4}, {-1, 0, 0, 0}, {0, -4, 14, -5}}, 0, 6);
+    TableBytes b =
+        lineFile({{0, -1, 11, -3}, {0, -2, 12, 5}, {0, -3, 13, -4}, {-1, 0, 0, 0}, {0, -4, 14, -5}}, 0, 6);
     b.put32(lineAt(3) + 12, -3);
     b.save(path);
     {
@@ -407,7 +414,7 @@ TEST_F(KeyedFile, NotOpenTableReportsEveryOperation) {
 }
 
 class LockedTables : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     WorkDir cwd{dir.path()};
     FakeClock clock;

@@ -92,7 +92,7 @@ std::vector<std::string> entries(const std::string& dir) {
 }
 
 class GroupIndex : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { standard().save(path); }
 
     // expectListsAsScanned - every group (and one without goods) as the bytes say
@@ -233,12 +233,33 @@ TEST_F(GroupIndex, StaleCutShortOrGarbageIndexFilesAreIgnoredAndReplaced) {
         {"header cut short", Bytes(good.begin(), good.begin() + 40)},
         {"cut after the directory", Bytes(good.begin(), good.begin() + 72 + 5 * 16)},
         {"last slot cut off", Bytes(good.begin(), good.end() - 4)},
-        {"one byte too many", [&] { Bytes b = good; b.push_back(0); return b; }()},
+        {"one byte too many",
+         [&] {
+             Bytes b = good;
+             b.push_back(0);
+             return b;
+         }()},
         {"garbage of the right length", Bytes(good.size(), 0xA5)},
-        {"a slot of the group changed", [&] { Bytes b = good; b[72 + 5 * 16 + 4] ^= 1; return b; }()},
-        {"a directory count changed", [&] { Bytes b = good; b[72 + 8] ^= 1; return b; }()},
-        {"the key's inode changed", [&] { Bytes b = good; b[16] ^= 1; return b; }()},
-        {"another table's index", [&] {
+        {"a slot of the group changed",
+         [&] {
+             Bytes b = good;
+             b[72 + 5 * 16 + 4] ^= 1;
+             return b;
+         }()},
+        {"a directory count changed",
+         [&] {
+             Bytes b = good;
+             b[72 + 8] ^= 1;
+             return b;
+         }()},
+        {"the key's inode changed",
+         [&] {
+             Bytes b = good;
+             b[16] ^= 1;
+             return b;
+         }()},
+        {"another table's index",
+         [&] {
              // the other table's lists under this table's key: only the checksums could tell
              Bytes b = stale;
              std::copy(good.begin(), good.begin() + 60, b.begin());

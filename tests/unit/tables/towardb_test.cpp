@@ -25,8 +25,8 @@ using tablebytes::TableBytes;
 TableBytes goodsTable() { return TableBytes(3200, 2372, 10, 12); }
 
 // addGoods - a live goods record in its group
-std::size_t addGoods(TableBytes& t, int slot, int group, const std::string& name = "", const std::string& code = "",
-                     const std::string& info = "") {
+std::size_t addGoods(TableBytes& t, int slot, int group, const std::string& name = "",
+                     const std::string& code = "", const std::string& info = "") {
     std::size_t at = t.live(slot);
     t.put32(at + 588, group);
     t.putText(at + 4, name);
@@ -52,7 +52,7 @@ bool isZeroAfterNumid(const R& r) {
 }
 
 class GroupLists : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TableBytes t = goodsTable();
         addGoods(t, 7, 4, "seven");
@@ -60,7 +60,7 @@ protected:
         addGoods(t, 9, 4, "nine");
         addGoods(t, 3, 5, "three");
         t.put32(t.freeSlot(5) + 588, 4);  // a freed goods of the group
-        t.put32(t.live(6), 99);            // neither live nor free
+        t.put32(t.live(6), 99);           // neither live nor free
         t.put32(t.slot(6) + 588, 4);
         t.live(0);
         t.save(path);
@@ -149,7 +149,7 @@ TEST(TowarDb, DiscountTableFromTheHeader) {
 }
 
 class Search : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TableBytes t = goodsTable();
         addGoods(t, 0, 1, "xABCx", "K-1");
@@ -161,8 +161,10 @@ protected:
         addGoods(t, 5, 3, "abc");  // group not searched
         std::size_t at = addGoods(t, 6, 1);
         t.putText(at + 4, std::string(256, 'z'));  // name fills its field...
-        t.putText(at + 260, "abc");                 // ...and name2 follows it
-        addGoods(t, 7, 1, "\xB9" "abc");           // a Polish letter first
+        t.putText(at + 260, "abc");                // ...and name2 follows it
+        addGoods(t, 7, 1,
+                 "\xB9"
+                 "abc");  // a Polish letter first
         addGoods(t, 8, 1, std::string(255, 'a'));
         t.save(path);
     }
@@ -188,9 +190,32 @@ TEST_F(Search, ForwardAndBackward) {
         {"name, code or description", "aBc", "all", {1, 2}, 0, 100, true, {0, 1, 2, 3, 7}},
         {"text read inside its field only", "zabc", "all", {1, 2}, 0, 100, true, {}},
         {"empty pattern", "", "name", {1, 2}, 0, 100, true, {0, 1, 2, 3, 6, 7, 8}},
-        {"another field passes everything", "nothing like it", "price", {1}, 0, 100, true, {0, 1, 3, 6, 7, 8}},
-        {"Polish letter as stored", "\xB9" "abc", "name", {1}, 0, 100, true, {7}},
-        {"Polish letters keep their case", "\xA5" "ABC", "name", {1}, 0, 100, true, {}},
+        {"another field passes everything",
+         "nothing like it",
+         "price",
+         {1},
+         0,
+         100,
+         true,
+         {0, 1, 3, 6, 7, 8}},
+        {"Polish letter as stored",
+         "\xB9"
+         "abc",
+         "name",
+         {1},
+         0,
+         100,
+         true,
+         {7}},
+        {"Polish letters keep their case",
+         "\xA5"
+         "ABC",
+         "name",
+         {1},
+         0,
+         100,
+         true,
+         {}},
         {"duplicate group entries", "abc", "name", {1, 1}, 0, 100, true, {0, 0, 1, 1, 7, 7}},
         {"group not listed", "abc", "name", {3}, 0, 100, true, {5}},
         {"no groups", "abc", "name", {}, 0, 100, true, {}},
@@ -207,8 +232,9 @@ TEST_F(Search, ForwardAndBackward) {
     for (const Case& c : cases) {
         TTablica1D<long> groups(10, 10);
         for (long g : c.groups) groups += g;
-        TTablica1D<long> found = c.forward ? db.find_towars_forward(c.pattern.c_str(), c.field, groups, c.start, c.max)
-                                           : db.find_towars_backward(c.pattern.c_str(), c.field, groups, c.start, c.max);
+        TTablica1D<long> found =
+            c.forward ? db.find_towars_forward(c.pattern.c_str(), c.field, groups, c.start, c.max)
+                      : db.find_towars_backward(c.pattern.c_str(), c.field, groups, c.start, c.max);
         EXPECT_EQ(slots(found), c.found) << c.name;
         EXPECT_TRUE(db.allokie()) << c.name;
     }
@@ -252,7 +278,8 @@ TEST(TowarDb, MissingGoodsFilesRelativeToTheFirmDirectory) {
     db.check_file_and_add(missing, &firms, 0);
     db.check_file_and_add(missing, &firms, 2);
     db.check_file_and_add(missing, &firms, 3);  // beyond the table: nothing
-    EXPECT_EQ(tablebytes::pathNames(missing), (std::vector<std::string>{"acme/name.gif", "clip.avi", "acme/name2.gif", "freed.gif"}));
+    EXPECT_EQ(tablebytes::pathNames(missing),
+              (std::vector<std::string>{"acme/name.gif", "clip.avi", "acme/name2.gif", "freed.gif"}));
 
     db.check_file_and_add(missing, nullptr, 0);
     EXPECT_EQ(std::string(db.errortext()), "TOWARDB::check_file_and_add null pointer as firm");

@@ -19,126 +19,127 @@
 namespace {
 
 using tablebytes::Bytes;
+using tablebytes::KeyedRec;
 using tablebytes::le32;
 using tablebytes::readFile;
-using tablebytes::KeyedRec;
 using TempDir = ScratchDir;
 
 // Lines - order-line slots {ID, stamp, order reference}
 std::vector<KeyedRec> Lines(const std::vector<std::vector<int32_t>>& recs) {
-  std::vector<KeyedRec> out;
-  for (const auto& r : recs) out.push_back({r[0], r[1], "", r[2]});
-  return out;
+    std::vector<KeyedRec> out;
+    for (const auto& r : recs) out.push_back({r[0], r[1], "", r[2]});
+    return out;
 }
 
 // Orders - order slots {ID, stamp}
 std::vector<KeyedRec> Orders(const std::vector<std::vector<int32_t>>& recs) {
-  std::vector<KeyedRec> out;
-  for (const auto& r : recs) out.push_back({r[0], r[1], "", 0});
-  return out;
+    std::vector<KeyedRec> out;
+    for (const auto& r : recs) out.push_back({r[0], r[1], "", 0});
+    return out;
 }
 
 // KeyedFile - orders or order lines with LastUsedID and SlaveVal 0
 Bytes KeyedFile(int32_t table, const std::vector<std::vector<int32_t>>& recs, int32_t lastUsed) {
-  return tablebytes::keyedFile(table, table == 70 ? Orders(recs) : Lines(recs), 0, lastUsed);
+    return tablebytes::keyedFile(table, table == 70 ? Orders(recs) : Lines(recs), 0, lastUsed);
 }
 
 // Keys - a key table from the keys given (V 0)
 KVTable Keys(std::vector<int32_t> keys) {
-  KVTable t;
-  for (int32_t k : keys) t += KVStruct{k, 0};
-  return t;
+    KVTable t;
+    for (int32_t k : keys) t += KVStruct{k, 0};
+    return t;
 }
 
 class Registry : public ::testing::Test {
- protected:
-  TempDir dir;
-  WorkDir in{dir.path()};
-  std::string orders = dir.path("data.zam"), lines = dir.path("elem.zam");
-  ZamowieniaKeyUpdateRegistry reg{Path(orders.c_str(), '/'), Path(lines.c_str(), '/')};
+  protected:
+    TempDir dir;
+    WorkDir in{dir.path()};
+    std::string orders = dir.path("data.zam"), lines = dir.path("elem.zam");
+    ZamowieniaKeyUpdateRegistry reg{Path(orders.c_str(), '/'), Path(lines.c_str(), '/')};
 
-  std::string Log() {
-    Bytes b = readFile(dir.path("slave.log"));
-    return std::string(b.begin(), b.end());
-  }
+    std::string Log() {
+        Bytes b = readFile(dir.path("slave.log"));
+        return std::string(b.begin(), b.end());
+    }
 };
 
 TEST_F(Registry, NothingFetchedChangesNothing) {
-  Bytes o = KeyedFile(70, {{4, 100}}, 4), l = KeyedFile(80, {{7, 100, 4}}, 7);
-  tablebytes::writeFile(orders, o);
-  tablebytes::writeFile(lines, l);
-  reg.ChangeKeys();
-  EXPECT_EQ(readFile(orders), o);
-  EXPECT_EQ(readFile(lines), l);
-  EXPECT_EQ(Log(),
-            "in elamzam  0:\nprzed update'ami : items 1 \n  0:K    7 V  100\n"
-            "ostatecznie zamitem kvs : items 1 \n  0:K    7 V  100\nin zamowienie 0:\n");
+    Bytes o = KeyedFile(70, {{4, 100}}, 4), l = KeyedFile(80, {{7, 100, 4}}, 7);
+    tablebytes::writeFile(orders, o);
+    tablebytes::writeFile(lines, l);
+    reg.ChangeKeys();
+    EXPECT_EQ(readFile(orders), o);
+    EXPECT_EQ(readFile(lines), l);
+    EXPECT_EQ(Log(),
+              "in elamzam  0:\nprzed update'ami : items 1 \n  0:K    7 V  100\n"
+              "ostatecznie zamitem kvs : items 1 \n  0:K    7 V  100\nin zamowienie 0:\n");
 }
 
 TEST_F(Registry, PairsByPositionAndNeverOntoAHeldKey) {
-  // Orders -3, -2, -1 and order 50; the manager answers -3 -> 50 (held by
-  // another order), -2 -> 60, and gives -1 no partner.
-  tablebytes::writeFile(orders, KeyedFile(70, {{-3, 10}, {-2, 20}, {-1, 30}, {50, 40}}, 50));
-  tablebytes::writeFile(lines, KeyedFile(80, {{-9, 1, -3}, {-8, 2, -2}, {-7, 3, -1}}, 0));
-  reg.TakeOrderKeys(Keys({-3, -2, -1}), Keys({50, 60}));
-  reg.TakeLineKeys(Keys({-9, -8, -7}), Keys({70}));
-  reg.ChangeKeys();
-  EXPECT_EQ(readFile(orders), KeyedFile(70, {{-3, 10}, {60, 20}, {-1, 30}, {50, 40}}, 60));
-  EXPECT_EQ(readFile(lines), KeyedFile(80, {{70, 1, -3}, {-8, 2, 60}, {-7, 3, -1}}, 70));
-  const std::string log = Log();
-  EXPECT_NE(log.find("in elamzam  1:\n"), std::string::npos);
-  EXPECT_NE(log.find("in zamowienie 2:\n"
-                     "num 1 -- old -2 -> new 60 \nupdateID (1) OK...UpdateZamowienieID (1) OK... next loop\n"
-                     "num 0 -- old -3 -> new 50 \nupdateID (0) OK...UpdateZamowienieID (0) OK... next loop\n"),
-            std::string::npos);
+    // Orders -3, -2, -1 and order 50; the manager answers -3 -> 50 (held by
+    // another order), -2 -> 60, and gives -1 no partner.
+    tablebytes::writeFile(orders, KeyedFile(70, {{-3, 10}, {-2, 20}, {-1, 30}, {50, 40}}, 50));
+    tablebytes::writeFile(lines, KeyedFile(80, {{-9, 1, -3}, {-8, 2, -2}, {-7, 3, -1}}, 0));
+    reg.TakeOrderKeys(Keys({-3, -2, -1}), Keys({50, 60}));
+    reg.TakeLineKeys(Keys({-9, -8, -7}), Keys({70}));
+    reg.ChangeKeys();
+    EXPECT_EQ(readFile(orders), KeyedFile(70, {{-3, 10}, {60, 20}, {-1, 30}, {50, 40}}, 60));
+    EXPECT_EQ(readFile(lines), KeyedFile(80, {{70, 1, -3}, {-8, 2, 60}, {-7, 3, -1}}, 70));
+    const std::string log = Log();
+    EXPECT_NE(log.find("in elamzam  1:\n"), std::string::npos);
+    EXPECT_NE(
+        log.find("in zamowienie 2:\n"
+                 "num 1 -- old -2 -> new 60 \nupdateID (1) OK...UpdateZamowienieID (1) OK... next loop\n"
+                 "num 0 -- old -3 -> new 50 \nupdateID (0) OK...UpdateZamowienieID (0) OK... next loop\n"),
+        std::string::npos);
 }
 
 TEST_F(Registry, AKeyTwiceInAFileRenamesTheRecordTheFileFindsFirst) {
-  // Line -5 is in slots 0 and 2; the file's lookup finds the highest slot.
-  // Orders -2 and -1 are renamed on after the other, and every line follows.
-  tablebytes::writeFile(orders, KeyedFile(70, {{-2, 10}, {-1, 20}}, 0));
-  tablebytes::writeFile(lines, KeyedFile(80, {{-5, 1, -1}, {-6, 2, -2}, {-5, 3, -1}}, 0));
-  reg.TakeOrderKeys(Keys({-2, -1}), Keys({40, 41}));
-  reg.TakeLineKeys(Keys({-6, -5}), Keys({90, 91}));
-  reg.ChangeKeys();
-  EXPECT_EQ(readFile(orders), KeyedFile(70, {{40, 10}, {41, 20}}, 41));
-  EXPECT_EQ(readFile(lines), KeyedFile(80, {{-5, 1, 41}, {90, 2, 40}, {91, 3, 41}}, 91));
+    // Line -5 is in slots 0 and 2; the file's lookup finds the highest slot.
+    // Orders -2 and -1 are renamed on after the other, and every line follows.
+    tablebytes::writeFile(orders, KeyedFile(70, {{-2, 10}, {-1, 20}}, 0));
+    tablebytes::writeFile(lines, KeyedFile(80, {{-5, 1, -1}, {-6, 2, -2}, {-5, 3, -1}}, 0));
+    reg.TakeOrderKeys(Keys({-2, -1}), Keys({40, 41}));
+    reg.TakeLineKeys(Keys({-6, -5}), Keys({90, 91}));
+    reg.ChangeKeys();
+    EXPECT_EQ(readFile(orders), KeyedFile(70, {{40, 10}, {41, 20}}, 41));
+    EXPECT_EQ(readFile(lines), KeyedFile(80, {{-5, 1, 41}, {90, 2, 40}, {91, 3, 41}}, 91));
 }
 
 TEST_F(Registry, HooksReplaceThePairsAndTraceOnTheSlaveSideOnly) {
-  tablebytes::writeFile(orders, KeyedFile(70, {{-1, 10}}, 0));
-  tablebytes::writeFile(lines, KeyedFile(80, {{-5, 1, -1}}, 0));
-  ValidateOrderIDs(Keys({-1}), Keys({99}), false);
-  ValidateOrderIDs(Keys({-1}), Keys({40}), true);
-  ValidateOrderLineIDs(Keys({-5}), Keys({90}), true);
-  EXPECT_EQ(Log(),
-            "inside ValidateIDsSlave<zamowienie> got 1 old and 1 new\n"
-            "inside ValidateIDsSlave<elemzam> got 1 old and 1 new\n");
-  // The program's own registry works on ../zamowienia/ beside this directory.
-  ASSERT_EQ(mkdir(dir.path("update").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(dir.path("zamowienia").c_str(), 0755), 0);
-  tablebytes::writeFile(dir.path("zamowienia/data.zam"), KeyedFile(70, {{-1, 10}}, 0));
-  tablebytes::writeFile(dir.path("zamowienia/elem.zam"), KeyedFile(80, {{-5, 1, -1}}, 0));
-  {
-    WorkDir server(dir.path("update"));
-    ZamReg.ChangeKeys();
-  }
-  EXPECT_EQ(readFile(dir.path("zamowienia/data.zam")), KeyedFile(70, {{40, 10}}, 40));
-  EXPECT_EQ(readFile(dir.path("zamowienia/elem.zam")), KeyedFile(80, {{90, 1, 40}}, 90));
+    tablebytes::writeFile(orders, KeyedFile(70, {{-1, 10}}, 0));
+    tablebytes::writeFile(lines, KeyedFile(80, {{-5, 1, -1}}, 0));
+    ValidateOrderIDs(Keys({-1}), Keys({99}), false);
+    ValidateOrderIDs(Keys({-1}), Keys({40}), true);
+    ValidateOrderLineIDs(Keys({-5}), Keys({90}), true);
+    EXPECT_EQ(Log(),
+              "inside ValidateIDsSlave<zamowienie> got 1 old and 1 new\n"
+              "inside ValidateIDsSlave<elemzam> got 1 old and 1 new\n");
+    // The program's own registry works on ../zamowienia/ beside this directory.
+    ASSERT_EQ(mkdir(dir.path("update").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.path("zamowienia").c_str(), 0755), 0);
+    tablebytes::writeFile(dir.path("zamowienia/data.zam"), KeyedFile(70, {{-1, 10}}, 0));
+    tablebytes::writeFile(dir.path("zamowienia/elem.zam"), KeyedFile(80, {{-5, 1, -1}}, 0));
+    {
+        WorkDir server(dir.path("update"));
+        ZamReg.ChangeKeys();
+    }
+    EXPECT_EQ(readFile(dir.path("zamowienia/data.zam")), KeyedFile(70, {{40, 10}}, 40));
+    EXPECT_EQ(readFile(dir.path("zamowienia/elem.zam")), KeyedFile(80, {{90, 1, 40}}, 90));
 }
 
 TEST_F(Registry, FilesThatCannotBeOpenedAreLeftAndTheTraceWritten) {
-  Bytes wrong = KeyedFile(80, {{-1, 10, 0}}, 0);  // an order-line file where the orders belong
-  tablebytes::writeFile(orders, wrong);
-  ASSERT_EQ(mkdir(lines.c_str(), 0755), 0);  // a directory where the lines belong
-  reg.TakeOrderKeys(Keys({-1}), Keys({40}));
-  reg.TakeLineKeys(Keys({-1}), Keys({90}));
-  reg.ChangeKeys();
-  EXPECT_EQ(readFile(orders), wrong);
-  EXPECT_EQ(Log(),
-            "in elamzam  1:\nprzed update'ami : items 0 \nold -1 -> new 90 \n"
-            "ostatecznie zamitem kvs : items 0 \nin zamowienie 1:\n"
-            "num 0 -- old -1 -> new 40 \nupdateID (0) OK...UpdateZamowienieID (0) OK... next loop\n");
+    Bytes wrong = KeyedFile(80, {{-1, 10, 0}}, 0);  // an order-line file where the orders belong
+    tablebytes::writeFile(orders, wrong);
+    ASSERT_EQ(mkdir(lines.c_str(), 0755), 0);  // a directory where the lines belong
+    reg.TakeOrderKeys(Keys({-1}), Keys({40}));
+    reg.TakeLineKeys(Keys({-1}), Keys({90}));
+    reg.ChangeKeys();
+    EXPECT_EQ(readFile(orders), wrong);
+    EXPECT_EQ(Log(),
+              "in elamzam  1:\nprzed update'ami : items 0 \nold -1 -> new 90 \n"
+              "ostatecznie zamitem kvs : items 0 \nin zamowienie 1:\n"
+              "num 0 -- old -1 -> new 40 \nupdateID (0) OK...UpdateZamowienieID (0) OK... next loop\n");
 }
 
 }  // namespace
