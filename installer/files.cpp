@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,13 @@ bool copyBytes(int in, int out) {
     }
 }
 
-// keepModeAndTimes - the source's bits and access and change times onto a target
+// sourceTimes - a source's access and modification times, as the time calls take them
+std::array<struct timespec, 2> sourceTimes(const struct stat& st) { return {st.st_atim, st.st_mtim}; }
+
+// keepModeAndTimes - the source's bits and access and modification times onto a target
 bool keepModeAndTimes(int fd, const struct stat& st) {
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    return fchmod(fd, st.st_mode & kKeptBits) == 0 && futimens(fd, times) == 0;
+    const auto times = sourceTimes(st);
+    return fchmod(fd, st.st_mode & kKeptBits) == 0 && futimens(fd, times.data()) == 0;
 }
 
 // copyRegular - a regular file to a name under toDir; follow: whether a
@@ -105,8 +109,8 @@ bool copyLink(int fromDir, const char* from, int toDir, const char* to, const st
         target.resize(target.size() * 2);  // the link changed under us
     }
     if (symlinkat(target.c_str(), toDir, to) != 0) return false;
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    return utimensat(toDir, to, times, AT_SYMLINK_NOFOLLOW) == 0;
+    const auto times = sourceTimes(st);
+    return utimensat(toDir, to, times.data(), AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // names - the entries of an open directory but "." and ".."

@@ -30,17 +30,10 @@
 #include "tables/standb.h"
 #include "tables/towardb.h"
 #include "cgi/cgic.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_request.h"
 
 namespace {
-
-// writeFile - a whole small file, or the run is broken.
-void writeFile(const char* path, const void* data, size_t size) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
 
 // layOut - the catalogue of every run, written once through the table classes.
 void layOut() {
@@ -49,7 +42,7 @@ void layOut() {
     if (dir == nullptr || chdir(dir) != 0) std::abort();
     for (const char* d : {"baza", "temp"})
         if (mkdir(d, 0755) != 0) std::abort();
-    writeFile("baza/lclient.dat", "1", 1);
+    fuzzWriteFile("baza/lclient.dat", "1", 1);
     {
         BRANZADB groups(FILE_BRANZA, "");
         branzaitem g{};
@@ -127,7 +120,6 @@ void layOut() {
 
 // writeSettings - the look and net records with the numbers the input chose.
 void writeSettings(FuzzedDataProvider& in) {
-    unsigned char look[840] = {0};
     int32_t ints[16] = {0};
     ints[0] = 1;                                              // L_KOLUMN_BRANZ
     ints[10] = in.ConsumeIntegral<int32_t>();                 // MAXLENGTHINFO
@@ -135,12 +127,11 @@ void writeSettings(FuzzedDataProvider& in) {
     ints[12] = in.ConsumeIntegral<int32_t>();                 // FLAG
     ints[13] = in.ConsumeIntegralInRange<int32_t>(-1, 3);     // FLAG_CENA
     ints[14] = in.ConsumeIntegral<int32_t>();                 // FLAG_HTML
-    std::memcpy(look, ints, sizeof ints);
-    writeFile("vesk.ini", look, sizeof look);
+    fuzzWriteLook(ints);
     unsigned char net[580] = {0};
     const int32_t max = in.ConsumeIntegral<int32_t>();  // MAXTOWKOSZ
     std::memcpy(net + 576, &max, sizeof max);
-    writeFile("net.ini", net, sizeof net);
+    fuzzWriteFile("net.ini", net, sizeof net);
 }
 
 // writeBasket - client 12's basket: none, or the bytes the input chose.
@@ -148,7 +139,7 @@ void writeBasket(FuzzedDataProvider& in) {
     std::remove("temp/12.tmp");
     if (!in.ConsumeBool()) return;
     const std::string bytes = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 300));
-    writeFile("temp/12.tmp", bytes.data(), bytes.size());
+    fuzzWriteFile("temp/12.tmp", bytes.data(), bytes.size());
 }
 
 }  // namespace

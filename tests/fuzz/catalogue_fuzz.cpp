@@ -31,6 +31,7 @@
 #include "tables/reklamadb.h"
 #include "tables/towardb.h"
 #include "cgi/cgic.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_request.h"
 #include "tests/support/scratch_dir.h"
 
@@ -94,12 +95,7 @@ void layOut() {
             promotions.write(&p, i);
         }
     }
-    {
-        FILE* counter = std::fopen("baza/lclient.dat", "w");
-        if (counter == nullptr) std::abort();
-        std::fputs("7", counter);
-        std::fclose(counter);
-    }
+    fuzzWriteFile("baza/lclient.dat", "7", 1);
     {
         FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
         firmitem f{};
@@ -125,7 +121,6 @@ void layOut() {
 
 // writeLook - a shop-look record with the numbers the input chose.
 void writeLook(FuzzedDataProvider& in) {
-    unsigned char look[840] = {0};
     int32_t ints[16] = {0};
     ints[0] = in.ConsumeIntegralInRange<int32_t>(-2, 12);     // L_KOLUMN_BRANZ
     ints[1] = in.ConsumeIntegralInRange<int32_t>(-2, 40);     // WRILE
@@ -133,11 +128,7 @@ void writeLook(FuzzedDataProvider& in) {
     ints[11] = in.ConsumeIntegralInRange<int32_t>(-2, 2000);  // KWANT
     ints[12] = in.ConsumeIntegral<int32_t>();                 // FLAG
     ints[14] = in.ConsumeIntegral<int32_t>();                 // FLAG_HTML
-    std::memcpy(look, ints, sizeof ints);
-    FILE* f = std::fopen("vesk.ini", "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(look, 1, sizeof look, f);
-    std::fclose(f);
+    fuzzWriteLook(ints);
 }
 
 // writeBasket - client 12's basket with a header the input chose, or none.
@@ -145,11 +136,8 @@ void writeBasket(FuzzedDataProvider& in) {
     const int kind = in.ConsumeIntegralInRange<int>(0, 2);
     std::remove("temp/12.tmp");
     if (kind == 0) return;
-    FILE* f = std::fopen("temp/12.tmp", "wb");
-    if (f == nullptr) std::abort();
     const int32_t header = kind == 1 ? -9 : 3;
-    std::fwrite(&header, sizeof header, 1, f);
-    std::fclose(f);
+    fuzzWriteFile("temp/12.tmp", &header, sizeof header);
 }
 
 // The commands a request may carry besides the banner words.

@@ -28,18 +28,11 @@
 #include "tables/happykldb.h"
 #include "tables/model.h"
 #include "shop/log.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_request.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-// writeFile - a whole small file, or the run is broken.
-void writeFile(const char* path, const void* data, size_t size) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
 
 // clubFile - the club file's bytes as laid out, put back before each input.
 std::string& clubFile() {
@@ -53,7 +46,7 @@ void layOut() {
     if (chdir(dir.path().c_str()) != 0) std::abort();
     for (const char* d : {"baza", "temp"})
         if (mkdir(d, 0755) != 0) std::abort();
-    writeFile("baza/lclient.dat", "1", 1);
+    fuzzWriteFile("baza/lclient.dat", "1", 1);
     {
         BRANZADB groups(FILE_BRANZA, "");
         branzaitem g{};
@@ -93,11 +86,11 @@ void writeSettings(FuzzedDataProvider& in) {
     look.FLAG = in.ConsumeIntegral<int32_t>();
     look.FLAG_CENA = in.ConsumeIntegralInRange<int32_t>(-1, 3);
     look.FLAG_HTML = in.ConsumeIntegral<int32_t>();
-    writeFile("vesk.ini", &look, sizeof look);
+    fuzzWriteFile("vesk.ini", &look, sizeof look);
     netini net{};
     std::snprintf(net.PMAILTO, sizeof net.PMAILTO, "sklep<x>");
     std::snprintf(net.MAILSERVER, sizeof net.MAILSERVER, "127.0.0.1");
-    writeFile("net.ini", &net, sizeof net);
+    fuzzWriteFile("net.ini", &net, sizeof net);
 }
 
 }  // namespace
@@ -107,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     FuzzedDataProvider in(data, size);
     writeSettings(in);
-    writeFile(FILE_HAPPYKL, clubFile().data(), clubFile().size());
+    fuzzWriteFile(FILE_HAPPYKL, clubFile().data(), clubFile().size());
     static const char kCommands[] = {'a', 'j', 'K', 'C', 'l', 'k', 'r', 'o', 'z', 'e'};
     char command[] = {kCommands[in.ConsumeIntegralInRange<size_t>(0, sizeof kCommands - 1)], 0};
     std::string body = in.ConsumeRemainingBytesAsString();

@@ -37,6 +37,7 @@
 #include "servers/veskgetzam/veskgetzam.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
 #include "tables/towardb.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_socket.h"
 #include "transfer/kvmanagers.h"
 #include "transfer/templkvman.h"
@@ -51,16 +52,8 @@ constexpr char kLines[] = "../zamowienia/elem.zam";
 constexpr char kLiveGoods[] = "../baza/dafault.dat";
 using ClubMan = TemplKVManager<happyklhdr, happyklitem, TID_HAPPYKL>;
 
-// Put - a fresh file of these bytes, not a truncated one: truncating a file
-// just written makes some file systems write it out first, which would
-// dominate each run
-void Put(const char* path, const std::string& bytes) {
-    std::remove(path);
-    FILE* f = std::fopen(path, "wb");
-    if (!f) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
+// Put - a fresh file of these bytes
+void Put(const char* path, const std::string& bytes) { fuzzWriteFile(path, bytes.data(), bytes.size()); }
 
 // Lay - a keyed file of header H and records I: the given {ID, stamp, reference}s
 template <class H, class I>

@@ -29,6 +29,7 @@
 #include "tables/towardb.h"
 #include "cgi/cgic.h"
 #include "shop/log.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_request.h"
 
 namespace {
@@ -99,25 +100,17 @@ void layOut() {
 
 // writeLook - a shop-look record with FLAG_HTML and FLAG_CENA from the input.
 void writeLook(FuzzedDataProvider& in) {
-    unsigned char look[840] = {0};
     int32_t ints[16] = {0};
     ints[11] = 10;                                         // KWANT
     ints[13] = in.ConsumeIntegralInRange<int32_t>(-1, 3);  // FLAG_CENA
     ints[14] = in.ConsumeIntegral<int32_t>();              // FLAG_HTML
-    std::memcpy(look, ints, sizeof ints);
-    FILE* f = std::fopen("vesk.ini", "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(look, 1, sizeof look, f);
-    std::fclose(f);
+    fuzzWriteLook(ints);
 }
 
 // writeBasket - client 12's basket file, its bytes from the input.
 void writeBasket(FuzzedDataProvider& in) {
     const std::string bytes = in.ConsumeRandomLengthString(400);
-    FILE* f = std::fopen("temp/12.tmp", "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    fuzzWriteFile("temp/12.tmp", bytes.data(), bytes.size());
 }
 
 // freshOrders - the order files and the month's log removed.

@@ -28,6 +28,7 @@
 #include "tables/reklamadb.h"
 #include "tables/standb.h"
 #include "tables/towardb.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -49,10 +50,7 @@ void writeTable(const char* name, int32_t id, const uint8_t* data, size_t size) 
     std::vector<uint8_t> b(data, data + size);
     if (b.size() < 4) b.resize(4, 0);
     std::memcpy(b.data(), &id, 4);
-    std::FILE* f = std::fopen(name, "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
+    fuzzWriteFile(name, b.data(), b.size());
 }
 
 // groupsOf - a short group list taken from the table's own slots

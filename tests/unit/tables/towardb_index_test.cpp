@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -171,8 +172,8 @@ TEST_F(GroupIndex, ARecordMovedBetweenGroupsInPlace) {
     std::fseek(f, static_cast<long>(at + 588), SEEK_SET);
     std::fputc(2, f);
     std::fclose(f);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const std::array<struct timespec, 2> times{st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times.data(), 0), 0);
     ASSERT_EQ(readFile(path), b);
     EXPECT_FALSE(indexUsable());
     expectListsAsScanned();
