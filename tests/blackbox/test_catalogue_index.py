@@ -5,10 +5,11 @@ record moved between groups by a rewrite in place; a goods table replaced by
 rename; a goods table rewritten in the same second as the pages are made.
 
 Catalogues are written byte by byte (tests/pylib/layouts.py). A reference
-page comes from a twin catalogue laid out just before it is asked for, whose
-table is too new for the shop to keep an index of, so the shop scans it.
-The shop keeps an index only of a table that has stood unchanged for two
-seconds; the settled trees are laid out once and waited for once."""
+page comes from a twin catalogue whose table is dated an hour ahead, too new
+for the shop to keep an index of however long the machine takes, so the
+shop scans it. The shop keeps an index only of a table that has stood
+unchanged for two seconds; the settled trees are laid out once and waited
+for once (a longer wait changes nothing)."""
 
 import os
 import shutil
@@ -49,6 +50,13 @@ def lay_out(root, goods_records):
     return root
 
 
+def too_new(root):
+    """date the goods table an hour ahead: no index is kept of it in this run."""
+    ahead = time.time() + 3600
+    os.utime(os.path.join(root, "baza", "dafault.dat"), (ahead, ahead))
+    return root
+
+
 def b(text):
     return text.encode("iso-8859-2")
 
@@ -81,7 +89,7 @@ class GroupIndexPages(unittest.TestCase):
         """the page of a fresh catalogue of these goods: scanned, no index kept."""
         root = tempfile.mkdtemp(prefix="velnora-index-ref-")
         try:
-            shop = lay_out(os.path.join(root, "shop"), goods_records)
+            shop = too_new(lay_out(os.path.join(root, "shop"), goods_records))
             page = self.page(shop, group, start)
             self.assertFalse(os.path.exists(index_of(shop)))
             return page
@@ -161,14 +169,32 @@ class GroupIndexPages(unittest.TestCase):
         self.assertEqual(self.pages(root), self.references(replacement))
 
     def test_a_goods_table_rewritten_in_the_same_second(self):
-        root = lay_out(os.path.join(self.tmp, "now"), goods())
+        # The first page is made of a table too new to index, the rewrite
+        # follows at once. However long the pages after it take, none may
+        # show the goods as they were, and an index kept meanwhile (the
+        # machine may pass the two seconds) must be of the rewritten table.
+        root = too_new(lay_out(os.path.join(self.tmp, "now"), goods()))
         self.assertEqual(self.page(root, 2, 0), self.reference(goods(), 2, 0))
+        self.assertFalse(os.path.exists(index_of(root)))
         table = os.path.join(root, "baza", "dafault.dat")
         with open(table, "r+b") as f:
             f.seek(GOODS_AT + 3 * GOODS_SIZE + GROUP_AT)
             f.write((4).to_bytes(4, "little"))
-        self.assertEqual(self.pages(root), self.references(goods(moved=(3, 4))))
-        self.assertFalse(os.path.exists(index_of(root)))
+        want = self.references(goods(moved=(3, 4)))
+        self.assertEqual(self.pages(root), want)
+        if os.path.exists(index_of(root)):
+            with open(index_of(root), "rb") as f:
+                self.assertEqual(f.read(56)[8:56], key_words(os.stat(table)))
+            self.assertEqual(self.pages(root), want)
+
+
+def key_words(st):
+    """the table state an index names: device, inode, size and both times."""
+    pair = lambda v: (v & 0xFFFFFFFF).to_bytes(4, "little") + (v >> 32).to_bytes(4, "little")
+    ns = lambda t: (t % 10**9).to_bytes(4, "little")
+    return (pair(st.st_dev) + pair(st.st_ino) + pair(st.st_size) +
+            pair(st.st_mtime_ns // 10**9) + ns(st.st_mtime_ns) +
+            pair(st.st_ctime_ns // 10**9) + ns(st.st_ctime_ns))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,14 @@
 """The shop under the project's Apache while forty clients post their bodies
 one byte every 20 seconds (and a few send their headers that way): normal
-page requests keep answering within seconds, the server cuts every slow
-client off at its deadline, and afterwards no shop process is left waiting
-for a body."""
+page requests keep answering as they do without the slow clients, the
+server cuts every slow client off at its deadline, and afterwards no shop
+process is left waiting for a body.
+
+Every bound on time is set from what this machine gives for the same
+requests without slow clients (a ratio, with a generous floor), so a slow
+or busy machine or a sanitizer build makes the bounds wider, not the test
+fail; a request held until a slow client is cut still waits past them on
+any machine where the unloaded request takes well under a second."""
 
 import os
 import re
@@ -23,8 +29,9 @@ NET = dict(PATH=SHOP, URL="http://shop.example/v/", SKLEPINDEX="start.html")
 SLOW_BODIES = 40
 SLOW_HEADERS = 4
 BYTE_EVERY = 20.0         # seconds between two bytes of a slow client
-NORMAL_ANSWER = 5.0       # a normal request must answer within this
-CUT_WITHIN = 30.0 + 10.0  # the longest request deadline, and room for a loaded machine
+LONGEST_DEADLINE = 30.0   # the shipped configuration's longest request deadline
+ANSWER_RATIO, ANSWER_FLOOR = 10.0, 5.0  # a normal request, against its unloaded time
+ROOM_RATIO, ROOM_FLOOR = 20.0, 10.0     # room after a deadline for the machine to act
 
 
 def shipped_timeouts():
@@ -64,44 +71,60 @@ class SlowClientsTest(unittest.TestCase):
                 first, most, rate = stages[stage]
                 self.assertLess(0, first)
                 self.assertLessEqual(first, most)
-                self.assertLessEqual(most, CUT_WITHIN - 10.0)
+                self.assertLessEqual(most, LONGEST_DEADLINE)
                 self.assertGreater(rate, 0)
                 # A slow client's next byte comes too late for the first deadline.
                 self.assertLess(first, BYTE_EVERY)
 
+    def normal_requests(self, page):
+        """a GET and a POST of the page; the seconds each took."""
+        timings = []
+        for method, body in (("GET", None), ("POST", b"fklient=1")):
+            started = time.monotonic()
+            status, _, answer = self.web.request(
+                method, page, body=body,
+                headers={"Content-Type": "application/x-www-form-urlencoded"})
+            timings.append(time.monotonic() - started)
+            self.assertEqual(status, 200)
+            self.assertIn(NET["URL"].encode(), answer)  # the shop's own page
+        return timings
+
     def test_normal_requests_answer_while_slow_clients_are_cut_off(self):
         port, page = self.web.port, SHOP + "vesk.exe?7"
+        unloaded = max(t for _ in range(5) for t in self.normal_requests(page))
+        answer_within = max(ANSWER_FLOOR, ANSWER_RATIO * unloaded)
+        room = max(ROOM_FLOOR, ROOM_RATIO * unloaded)
+        cut_within = LONGEST_DEADLINE + room
         clients = [slowclients.slow_body(port, page) for _ in range(SLOW_BODIES)]
         clients += [slowclients.slow_header(port, page) for _ in range(SLOW_HEADERS)]
         driver = threading.Thread(target=slowclients.drive,
-                                  args=(clients, BYTE_EVERY, CUT_WITHIN + BYTE_EVERY))
+                                  args=(clients, BYTE_EVERY, cut_within + BYTE_EVERY))
         driver.start()
         waiting_programs = 0
         timings = []
         try:
             while driver.is_alive():
-                for method, body in (("GET", None), ("POST", b"fklient=1")):
-                    started = time.monotonic()
-                    status, _, answer = self.web.request(
-                        method, page, body=body,
-                        headers={"Content-Type": "application/x-www-form-urlencoded"})
-                    timings.append(time.monotonic() - started)
-                    self.assertEqual(status, 200)
-                    self.assertIn(NET["URL"].encode(), answer)  # the shop's own page
-                waiting_programs = max(waiting_programs, len(self.shop_programs()))
+                # Timed once the slow clients are held by waiting shop
+                # programs: starting forty programs at once is a load of its
+                # own, which says nothing of how the server serves meanwhile.
+                held = len(self.shop_programs())
+                waiting_programs = max(waiting_programs, held)
+                taken = self.normal_requests(page)
+                if waiting_programs >= SLOW_BODIES // 2:
+                    timings += taken
                 time.sleep(0.2)
         finally:
             driver.join()
         self.assertGreater(len(timings), 10)
-        self.assertLess(max(timings), NORMAL_ANSWER, timings)
+        self.assertLess(max(timings), answer_within, (unloaded, timings))
         # The slow clients did reach the shop programs, which waited for their bodies.
         self.assertGreaterEqual(waiting_programs, SLOW_BODIES // 2)
         for c in clients:
             self.assertIsNotNone(c.closed)
-            self.assertLess(c.closed - c.opened, CUT_WITHIN)
+            self.assertLess(c.closed - c.opened, cut_within)
             self.assertTrue(c.answer == b"" or c.answer.startswith(b"HTTP/1.1 408 "), c.answer)
             self.assertNotIn(NET["URL"].encode(), c.answer)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + room
         while self.shop_programs() and time.monotonic() < deadline:
             time.sleep(0.1)
         self.assertEqual(self.shop_programs(), [])

@@ -134,11 +134,15 @@ class Clock:
         return False
 
     def moments(self):
-        return sorted({time.gmtime(t)[:5] for t in (self.start, self.end)})
+        """every minute the run touched, however long it took."""
+        return sorted({time.gmtime(t)[:5] for t in range(self.start, self.end + 60, 60)
+                       if t <= self.end} | {time.gmtime(self.end)[:5]})
 
     def number_lines(self, client=CLIENT):
+        """one line per distinct date: the number holds the date alone."""
+        dates = sorted({(y, mo, d) for y, mo, d, h, mi in self.moments()})
         return [b"nr. zamowienia: %d%s%d%d\n\n" % (y - 1900, str(client).encode(), mo, d)
-                for y, mo, d, h, mi in self.moments()]
+                for y, mo, d in dates]
 
     def date_lines(self):
         return [b"Dzien: %d Czas: %d:%d\n\n" % (d, h, mi) for y, mo, d, h, mi in self.moments()]
