@@ -59,14 +59,13 @@ void TOWARDB::makeList(int group) {
     scanList(group, useIndex_);
 }
 
-// TOWARDB::listFromIndex - the group's slots from an index of the table as it is now
+// TOWARDB::listFromIndex - the group's list through an index of the table as it is now
 bool TOWARDB::listFromIndex(int group) {
     GroupIndexKey key;
     key.slotCount = static_cast<int32_t>(numitems());
-    std::vector<int32_t> slots;
-    if (!identity(key.table) || !readGroupIndex(groupIndexPath(path_), key, group, slots)) return false;
-    for (int32_t slot : slots) list_ += slot;
+    if (!identity(key.table) || !view_.open(groupIndexPath(path_), key, group)) return false;
     listIndexed_ = true;
+    indexCondemned_ = false;
     cachedWrites_ = getwritecount();
     cachedGroup_ = group;
     return true;
@@ -99,26 +98,42 @@ void TOWARDB::scanList(int group, bool index) {
 // TOWARDB::ile_towarow - the length of the group's list
 int TOWARDB::ile_towarow(int group) {
     makeList(group);
-    return list_.Numitem();
+    return listIndexed_ ? view_.count() : list_.Numitem();
 }
 
 // TOWARDB::info_towar - the record at position k of the group's list
 towaritem TOWARDB::info_towar(int group, int k) {
     makeList(group);
-    if (k < 0 || k >= list_.Numitem()) {
-        towaritem none{};
-        none.numid = TABLE_FAIL;
-        return none;
+    int32_t slot = 0;
+    if (listIndexed_ && k >= 0 && k < view_.count() && !view_.slotAt(k, slot)) {
+        // a block of the index fails its checks: the list comes from a scan,
+        // which writes a sound index in its place
+        listIndexed_ = false;
+        list_.ClearFrom(0);
+        cachedGroup_ = -666;
+        scanList(group, true);
     }
-    const TTablica1D<long>& slots = list_;
-    towaritem rec = info_towar(slots[k]);
+    if (!listIndexed_) {
+        if (k < 0 || k >= list_.Numitem()) return outside();
+        const TTablica1D<long>& slots = list_;
+        return info_towar(slots[k]);
+    }
+    if (k < 0 || k >= view_.count()) return outside();
+    towaritem rec = info_towar(static_cast<long>(slot));
     // The index named this slot for the group: if the table says otherwise,
     // the index is wrong (or the table has changed since), and goes.
-    if (listIndexed_ && allokie() && (rec.numid != slots[k] || rec.pti_branza != group)) {
+    if (!indexCondemned_ && allokie() && (rec.numid != slot || rec.pti_branza != group)) {
         CurrentTableFiles().Remove(groupIndexPath(path_));
-        listIndexed_ = false;
+        indexCondemned_ = true;
     }
     return rec;
+}
+
+// TOWARDB::outside - what a position outside the group's list gives
+towaritem TOWARDB::outside() {
+    towaritem none{};
+    none.numid = TABLE_FAIL;
+    return none;
 }
 
 // TOWARDB::info_towar - the record in the slot; sentinel and zeros on failure

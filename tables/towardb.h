@@ -31,7 +31,9 @@
 // Scans of the whole table (a group list, the search) read many slots at a
 // time into one buffer the object keeps. With the group index in use, a
 // group list comes from the index file when that belongs to the table as it
-// is now; otherwise one scan gathers every group's list, and the index is
+// is now, its length from the index's directory and each position from the
+// block of the index that holds it (a block that fails its checks turns the
+// list into a scan); otherwise one scan gathers every group's list, and the index is
 // written from it when the table stood unchanged through the scan and long
 // enough before it. A list taken from the index is checked against the
 // records read through it: a record that is not live or not of the group
@@ -46,6 +48,7 @@
 #include "foundation/path.h"
 #include "foundation/tablica.h"
 #include "tables/templ.h"
+#include "tables/towardb_index.h"
 
 inline constexpr char TXT_TOWAR_NOFIRM[] = "TOWARDB::check_file_and_add null pointer as firm";
 
@@ -89,15 +92,19 @@ class TOWARDB : public PLIKTABLICANAME<towarhdr, towaritem, TID_TOWAR> {
     bool listFromIndex(int group);
     // scanList - the group list from one scan, writing the index when asked and safe
     void scanList(int group, bool index);
+    // outside - the record a position outside the list gives: sentinel and zeros
+    static towaritem outside();
     // find - the search walking from start by step (+1 or -1)
     TTablica1D<long> find(const char* pattern, const char* field, const TTablica1D<long>& groups, long start,
                           int max, int step);
 
-    TTablica1D<long> list_;           // live goods slots of cachedGroup_, ascending
+    TTablica1D<long> list_;           // live goods slots of cachedGroup_, ascending (scanned)
     long cachedGroup_ = -666;         // the group list_ belongs to; -666 when invalid
     long cachedWrites_ = -1;          // writecount when list_ was built
     std::string path_;                // the table file, for the index beside it
     bool useIndex_ = false;           // group lists through the index file
-    bool listIndexed_ = false;        // list_ came from the index file
+    bool listIndexed_ = false;        // the list is read through view_, not list_
+    bool indexCondemned_ = false;     // a record contradicted the index; it was removed
+    GroupIndexView view_;             // the group's list in the index file
     std::vector<towaritem> scanbuf_;  // the blocks of a whole-table scan
 };

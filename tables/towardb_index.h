@@ -5,9 +5,13 @@
 // Interface:
 //   groupIndexPath(table)         the index file of a table file: its path + ".idx"
 //   GroupIndexKey                 the state of the table an index belongs to
+//   GroupIndexView v;             one group's list in an index:
+//     v.open(path, key, group)    true when the index is whole and of exactly key
+//     v.count()                   the group's live goods
+//     v.slotAt(k, slot)           the k-th of them (from 0); false when the
+//                                 block holding it fails its checks
 //   readGroupIndex(path, key, group, slots)
-//                                 the group's slots (ascending) from the index,
-//                                 when it is whole and belongs to exactly key
+//                                 the group's whole list (ascending) through a view
 //   GroupIndexBuilder b;          b.add(group, slot) for each live goods record
 //                                 in ascending slot order, then
 //   b.publish(path, key)          writes the index under a temporary name and
@@ -16,10 +20,14 @@
 //   kIndexSettleSeconds           how long a table must have stood unchanged
 //
 // File (our own, derived; never shared with the manager): a 72-byte header
-// (magic "VNGRPIX1", the key's words, the number of groups G and of listed
-// slots N, a checksum of header and directory), G directory entries of 16
-// bytes (group, first, count, checksum of the group's slots) in ascending
-// group order, then the N slots as int32, group after group. Little-endian.
+// (magic "VNGRPIX2", the key's words, the number of groups G and of listed
+// slots N, a checksum of header and directory), G directory entries of 12
+// bytes (group, first, count) in ascending group order, then the N slots as
+// int32, group after group, cut into blocks of kIndexBlockSlots (the last
+// one shorter), each block led by its own checksum (of its number and its
+// slots). Little-endian. A page of a list thus reads the header, the
+// directory and the block or two that hold its positions, whatever the size
+// of the group or of the table.
 //
 // Contract: the index is never trusted over the table. It is read only when
 // its key equals the table's identity (device, inode, size, modification and
@@ -55,6 +63,7 @@
 #include "tables/table_files.h"
 
 inline constexpr long kIndexSettleSeconds = 2;
+inline constexpr int32_t kIndexBlockSlots = 256;
 
 // GroupIndexKey - the table state an index belongs to
 struct GroupIndexKey {
@@ -64,6 +73,29 @@ struct GroupIndexKey {
 
 // groupIndexPath - the index file beside a table file
 std::string groupIndexPath(const std::string& table);
+
+// GroupIndexView - one group's list in an index file, read a block at a time
+class GroupIndexView {
+  public:
+    // open - the group's directory entry in a whole index of exactly key; false when there is none
+    bool open(const std::string& path, const GroupIndexKey& key, int32_t group);
+    // count - the group's live goods
+    int32_t count() const { return count_; }
+    // slotAt - the k-th slot of the group; false when k is outside or its block fails its checks
+    bool slotAt(int32_t k, int32_t& slot);
+
+  private:
+    // loadBlock - block b read and checked into block_
+    bool loadBlock(int32_t b);
+
+    TableHandlePtr file_;
+    int32_t first_ = 0, count_ = 0;  // the group's positions in the slot list
+    int32_t total_ = 0;              // slots listed in the file
+    int32_t slotCount_ = 0;          // the table's slot count
+    long long blocksAt_ = 0;         // the first block's offset
+    int32_t loaded_ = -1;            // the block in block_; -1: none
+    std::vector<int32_t> block_;
+};
 
 // readGroupIndex - the group's slots from a whole index of exactly this key; false when there is none
 bool readGroupIndex(const std::string& path, const GroupIndexKey& key, int32_t group,

@@ -140,6 +140,33 @@ TEST_F(GroupIndex, AnIndexedListReadsOnlyItsIndexAndItsGroupsRecords) {
     EXPECT_EQ(files.count(TableOp::Read), 2 + 3 + 20);
 }
 
+// The index's slots are checked a block at a time: a page reads only the
+// blocks of its positions, and a spoiled block met later turns that list
+// into a scan, which writes a sound index in its place.
+TEST_F(GroupIndex, APageReadsOnlyTheBlocksOfItsPositions) {
+    listed(path, 2, true);
+    const Bytes good = readFile(index);
+    const std::size_t blocksAt = 72 + 5 * 12, blockBytes = 4 + 4 * kIndexBlockSlots;
+    ASSERT_GT(good.size(), blocksAt + 2 * blockBytes);
+    Bytes spoiled = good;
+    spoiled[blocksAt + blockBytes + 8] ^= 1;  // block 1: positions 256..511, groups 3 to 5
+    writeFile(index, spoiled);
+    const std::vector<long> want = scanned(readFile(path), 2);
+    {
+        FaultyTableFiles files;
+        ScopedTableFiles use(files);
+        TOWARDB t(path.c_str(), "");
+        t.useGroupIndex();
+        ASSERT_GT(t.ile_towarow(2), 100);
+        for (int k = 0; k < 20; ++k) EXPECT_EQ(t.info_towar(2, k).numid, want[static_cast<std::size_t>(k)]);
+        // header at open (2), index header, directory and block 0 (3), the 20 records
+        EXPECT_EQ(files.count(TableOp::Read), 2 + 3 + 20);
+    }
+    EXPECT_EQ(readFile(index), spoiled);
+    EXPECT_EQ(listed(path, 4, true), scanned(readFile(path), 4));
+    EXPECT_EQ(readFile(index), good);
+}
+
 TEST_F(GroupIndex, WrittenOnlyForATableThatStoodUnchangedLongEnough) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -219,7 +246,7 @@ TEST_F(GroupIndex, ATableChangedDuringTheScanGetsNoIndex) {
 TEST_F(GroupIndex, StaleCutShortOrGarbageIndexFilesAreIgnoredAndReplaced) {
     listed(path, 2, true);
     const Bytes good = readFile(index);
-    ASSERT_GT(good.size(), 72u + 5 * 16);
+    ASSERT_GT(good.size(), 72u + 5 * 12);
     // the index of another state of the table, its key intact
     const std::string other = dir.path("other.dat");
     goodsFile(1000, [](int i) { return 2 + (i + 1) % 5; }).save(other);
@@ -232,7 +259,7 @@ TEST_F(GroupIndex, StaleCutShortOrGarbageIndexFilesAreIgnoredAndReplaced) {
     std::vector<Case> cases = {
         {"empty", {}},
         {"header cut short", Bytes(good.begin(), good.begin() + 40)},
-        {"cut after the directory", Bytes(good.begin(), good.begin() + 72 + 5 * 16)},
+        {"cut after the directory", Bytes(good.begin(), good.begin() + 72 + 5 * 12)},
         {"last slot cut off", Bytes(good.begin(), good.end() - 4)},
         {"one byte too many",
          [&] {
@@ -244,7 +271,7 @@ TEST_F(GroupIndex, StaleCutShortOrGarbageIndexFilesAreIgnoredAndReplaced) {
         {"a slot of the group changed",
          [&] {
              Bytes b = good;
-             b[72 + 5 * 16 + 4] ^= 1;
+             b[72 + 5 * 12 + 4] ^= 1;
              return b;
          }()},
         {"a directory count changed",
