@@ -56,6 +56,12 @@ class StreamHandle : public TableHandle {
         id.ctimeNsec = st.st_ctim.tv_nsec;
         return true;
     }
+    // WillRead - ask the system to start reading the range from disk now, so
+    // that a scan works on one block while the next is on its way
+    void WillRead(long long offset, long long len) override {
+        ::posix_fadvise(::fileno(f_), static_cast<off_t>(offset), static_cast<off_t>(len),
+                        POSIX_FADV_WILLNEED);
+    }
 
   private:
     std::FILE* f_;

@@ -9,6 +9,7 @@
 //     Write(buf, len)            true when all len bytes are written and flushed
 //     Size()                     the file's length now; -1 when it cannot be told
 //     Identity(id)               device, inode, size and times of the open file
+//     WillRead(offset, len)      a hint that these bytes are read next (no effect on results)
 //   TableFiles                   opens handles and names files
 //     Open(path)                 an existing file for reading and writing
 //     Create(path)               a new file, created exclusively (mode 0666 before the umask)
@@ -57,6 +58,8 @@ class TableHandle {
     virtual long long Size() = 0;
     // Identity - device, inode, size and times of the open file
     virtual bool Identity(FileIdentity& id) = 0;
+    // WillRead - a hint that the bytes at offset are read next; handles may ignore it
+    virtual void WillRead(long long /*offset*/, long long /*len*/) {}
 };
 
 using TableHandlePtr = std::unique_ptr<TableHandle>;

@@ -38,7 +38,9 @@
 // Every file access goes through the table files in force (table_files.h).
 // Whole-table scans read many slots with one seek and one read (readslots,
 // scanslots) into a buffer the caller keeps; their failures are those of
-// read at the first slot that could not be read.
+// read at the first slot that could not be read. While a scan works on one
+// block it has already asked for the next (TableHandle::WillRead), so a
+// table read from disk comes in while the records are compared.
 //
 // freeitem and findname stop at the first slot that cannot be read: the file
 // ends there, so a header claiming more slots than the file holds cannot
@@ -245,6 +247,7 @@ class PLIKTABLICA {
             const long n = std::min(perBlock, step > 0 ? nitems - slot : slot + 1);
             const long first = step > 0 ? slot : slot - n + 1;
             const long got = readslots(buf.data(), first, n);
+            if (got == n) willReadSlots(step > 0 ? first + n : first - perBlock, perBlock);
             if (step > 0) {
                 // slots up to the first one that could not be read
                 for (long k = 0; k < got; ++k)
@@ -261,6 +264,18 @@ class PLIKTABLICA {
             slot += step * n;
         }
         return true;
+    }
+
+    // willReadSlots - hint that n slots from first (clipped to the table) are read next
+    void willReadSlots(long first, long n) {
+        if (first < 0) {
+            n += first;
+            first = 0;
+        }
+        n = std::min(n, nitems - first);
+        long long at = 0;
+        if (n > 0 && tableSlotOffset(sizeof(H), sizeof(I), first, at))
+            plik->WillRead(at, static_cast<long long>(n) * static_cast<long long>(sizeof(I)));
     }
 
     // isactive - slot i holds a live record (its numid is i)

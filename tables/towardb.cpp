@@ -14,23 +14,28 @@ namespace {
 // kPatternMax - the longest search pattern compared
 constexpr std::size_t kPatternMax = 255;
 
-// upper - the field's text with a..z upper-cased
+// holds - whether the field's text (up to its zero byte or its end), a..z
+// upper-cased, holds the pattern (upper-cased by the caller)
 template <std::size_t N>
-std::string upper(const char (&field)[N]) {
-    std::string s = recordText(field);
-    strupr(s.data());
-    return s;
+bool holds(const char (&field)[N], const std::string& pattern) {
+    const std::size_t len = strnlen(field, N), n = pattern.size();
+    if (n == 0) return true;
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    for (std::size_t i = 0; i + n <= len; ++i) {
+        std::size_t k = 0;
+        while (k < n && up(field[i + k]) == pattern[k]) ++k;
+        if (k == n) return true;
+    }
+    return false;
 }
 
 // matches - whether the record passes the text filter named by field
 bool matches(const towaritem& rec, const std::string& pattern, const char* field) {
     if (field == nullptr) return true;
-    if (std::strcmp(field, "name") == 0) return upper(rec.name).find(pattern) != std::string::npos;
-    if (std::strcmp(field, "code") == 0) return upper(rec.pri_code).find(pattern) != std::string::npos;
+    if (std::strcmp(field, "name") == 0) return holds(rec.name, pattern);
+    if (std::strcmp(field, "code") == 0) return holds(rec.pri_code, pattern);
     if (std::strcmp(field, "all") == 0)
-        return upper(rec.name).find(pattern) != std::string::npos ||
-               upper(rec.pri_code).find(pattern) != std::string::npos ||
-               upper(rec.pti_info).find(pattern) != std::string::npos;
+        return holds(rec.name, pattern) || holds(rec.pri_code, pattern) || holds(rec.pti_info, pattern);
     return true;
 }
 

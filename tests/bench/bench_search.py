@@ -15,8 +15,15 @@ result page of one row. In each round, in turn:
     nothing     the do-nothing CGI program over HTTP
     search      the search page over HTTP
 and prints the median and mean of each with the search's ratio to the larger
-of the other two, which is the figure to hold at 1.5 or below; then the peak
-memory of one search process run directly. A script, not a test: it asserts
+of the other two, which is the figure to hold at 1.5 or below. It does so
+twice: with the table as the servers leave it (in the page cache), and read
+back from disk (its cached pages dropped before every `cat` and every
+search, so each reads the file through the kernel's read-ahead, as after a
+reboot). Then the peak memory of one search process and of `/bin/true`,
+each started from a small C launcher of the benchmark's own that reports
+the kernel's maximum resident set of the finished child (benchlib.peak_rss_kb),
+so that none of this interpreter's pages are counted in.
+A script, not a test: it asserts
 nothing.
 """
 
@@ -56,23 +63,48 @@ def goods_table(path, count):
                                  pti_info="Opis towaru numer %d" % i))
 
 
+def drop_cached(path):
+    """the file's pages out of the page cache: the next read comes from disk."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fdatasync(fd)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+
+
 def cat_seconds(path):
     t0 = time.perf_counter()
     subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - t0
 
 
-def peak_memory(program, cwd, body):
-    """the maximum resident set of one search process, in kB, from its own rusage."""
-    env = {"REQUEST_METHOD": "POST", "CONTENT_TYPE": "application/x-www-form-urlencoded",
-           "CONTENT_LENGTH": str(len(body)), "QUERY_STRING": "x", "PATH": os.environ["PATH"]}
-    p = subprocess.Popen([program, "x"], cwd=cwd, env=env, stdin=subprocess.PIPE,
-                         stdout=subprocess.DEVNULL)
-    p.stdin.write(body)
-    p.stdin.close()
-    _, status, usage = os.wait4(p.pid, 0)
-    p.returncode = os.waitstatus_to_exitcode(status)
-    return usage.ru_maxrss
+def rounds(goods, conns, idle, search, count, cold):
+    """count rounds of cat, nothing and search in turn; cold: each of cat and
+    search reads the goods file from disk."""
+    times = {"cat": [], "nothing": [], "search": []}
+    for _ in range(count):
+        if cold:
+            drop_cached(goods)
+        times["cat"].append(cat_seconds(goods))
+        times["nothing"].append(benchlib.timed(conns["nothing"], idle))
+        if cold:
+            drop_cached(goods)
+        times["search"].append(benchlib.timed(conns["search"], search))
+    return times
+
+
+def report(title, times):
+    print(title)
+    print("%-8s %12s %12s" % ("what", "median ms", "mean ms"))
+    for name in ("cat", "nothing", "search"):
+        print("%-8s %12.3f %12.3f" % (name, statistics.median(times[name]) * 1000,
+                                      statistics.mean(times[name]) * 1000))
+    med = {n: statistics.median(v) for n, v in times.items()}
+    print("search / cat      %.2f" % (med["search"] / med["cat"]))
+    print("search / nothing  %.2f" % (med["search"] / med["nothing"]))
+    print("search / larger   %.2f   (target 1.5 or below)"
+          % (med["search"] / max(med["cat"], med["nothing"])))
 
 
 def main():
@@ -103,36 +135,30 @@ def main():
                            method="POST", form=form)
         if r.status != 0 or b"VALUE=%d checked" % (a.goods - 1) not in r.page:
             raise RuntimeError("the search did not find the last goods")
-        peak_kb = peak_memory(os.path.join(shop_dir, "vesk.exe"), shop_dir, body)
+        env = {"REQUEST_METHOD": "POST", "CONTENT_TYPE": "application/x-www-form-urlencoded",
+               "CONTENT_LENGTH": str(len(body)), "QUERY_STRING": "x",
+               "PATH": os.environ["PATH"]}
+        peak_kb = benchlib.peak_rss_kb(tmp, [os.path.join(shop_dir, "vesk.exe"), "x"], shop_dir,
+                                       env, body)
+        true_kb = benchlib.peak_rss_kb(tmp, ["/bin/true"], tmp, env)
 
         search = Request("search", "POST", "/cgi-bin/shop/vesk.exe?x", body, b"ftowary")
         idle = Request("nothing", "GET", nothing, None, b"")
-        times = {"cat": [], "nothing": [], "search": []}
         with apache.Apache(cgi_root, htdocs) as web:
             conns = {n: http.client.HTTPConnection("127.0.0.1", web.port, timeout=120)
                      for n in ("nothing", "search")}
-            for _ in range(3):
-                cat_seconds(goods)
-                benchlib.timed(conns["nothing"], idle)
-                benchlib.timed(conns["search"], search)
-            for _ in range(a.rounds):
-                times["cat"].append(cat_seconds(goods))
-                times["nothing"].append(benchlib.timed(conns["nothing"], idle))
-                times["search"].append(benchlib.timed(conns["search"], search))
+            rounds(goods, conns, idle, search, 3, False)
+            warm = rounds(goods, conns, idle, search, a.rounds, False)
+            cold = rounds(goods, conns, idle, search, a.rounds, True)
             for c in conns.values():
                 c.close()
         print("%d goods (%.1f MB goods table), %d rounds, Apache prefork + mod_cgi"
               % (a.goods, os.path.getsize(goods) / 1e6, a.rounds))
-        print("%-8s %12s %12s" % ("what", "median ms", "mean ms"))
-        for name in ("cat", "nothing", "search"):
-            print("%-8s %12.3f %12.3f" % (name, statistics.median(times[name]) * 1000,
-                                          statistics.mean(times[name]) * 1000))
-        med = {n: statistics.median(v) for n, v in times.items()}
-        print("search / cat      %.2f" % (med["search"] / med["cat"]))
-        print("search / nothing  %.2f" % (med["search"] / med["nothing"]))
-        print("search / larger   %.2f   (target 1.5 or below)"
-              % (med["search"] / max(med["cat"], med["nothing"])))
-        print("peak memory (max RSS) of one search process: %d kB" % peak_kb)
+        report("table in the page cache, as the servers leave it:", warm)
+        report("table read back from disk (its pages dropped before each cat and search):",
+               cold)
+        print("peak memory (max RSS, from the C launcher): search %d kB, /bin/true %d kB"
+              % (peak_kb, true_kb))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
