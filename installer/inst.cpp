@@ -76,6 +76,9 @@ const Placed kSettings[] = {
     {"veskup.ini", "update", 0644, kFailed, kFailed, kFailed},
 };
 
+// The files of the distribution directory the installer reads or writes itself.
+const char* const kOwnFiles[] = {"install.ini", "net.ini", "veskup.ini", "veskinst"};
+
 // The picture directories of H; the servers write into them.
 const char* const kPictureDirs[] = {"gifs", "gifs/reklama", "gifs/brdat", "gifs/firmdat", "gifs/promocje"};
 
@@ -186,6 +189,17 @@ bool writePages(const char* indexs, const char* url, const char* cgiDir, Path& p
 }
 
 }  // namespace
+
+// installerFile - name is a file the installer reads, writes or copies into the shop
+bool installerFile(const std::string& name) {
+    for (const char* w : kOwnFiles)
+        if (name == w) return true;
+    for (const Placed& f : kPrograms)
+        if (name == f.name) return true;
+    for (const Placed& f : kSettings)
+        if (name == f.name) return true;
+    return false;
+}
 
 // about - prints the banner with the version label
 void about() { std::printf("Program instalacyjny systemu Velnora %s\n\n", kVersion); }

@@ -21,7 +21,11 @@
 //                   copy, final message; the exit status, 0 or 1
 //   about()         the banner
 //   checkValues(ini) every value present fits its settings field, IndexHtml
-//                   is a bare file name; checked before anything is written
+//                   is a bare file name and none of the installation's own
+//                   files, VNDir and HTMLDir are relative paths without "..";
+//                   checked before anything is written
+//   installerFile(name) name is install.ini, a settings record, a program
+//                   or another file the installer writes or copies
 //   instal(ini)     the tree, programs, settings records and start page
 //   iniCopy(ini)    the settings records into place, R closed to 700
 //
@@ -32,6 +36,8 @@
 // so a run can stop after the tree has been built. No command line is run.
 #pragma once
 
+#include <string>
+
 #include "installer/ini.h"
 
 // veskinst - the whole installation; the exit status
@@ -40,8 +46,12 @@ int veskinst(INIFile& ini);
 // about - prints the banner with the version label
 void about();
 
-// checkValues - every value fits its field and IndexHtml is a bare name
+// checkValues - every value fits its field, IndexHtml is a bare name of no installation file,
+// VNDir and HTMLDir stay below their directories
 bool checkValues(const INIFile& ini);
+
+// installerFile - name is a file the installer reads, writes or copies into the shop
+bool installerFile(const std::string& name);
 
 // instal - directories, programs, data, settings records and start page
 bool instal(const INIFile& ini);

@@ -29,6 +29,19 @@ bool bareName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// below - a relative path none of whose parts is ".." (an empty one names the directory itself)
+bool below(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return false;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        std::size_t to = path.find('/', from);
+        if (to == std::string::npos) to = path.size();
+        if (path.compare(from, to - from, "..") == 0) return false;
+        from = to + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 // needValue - the value of key, or its missing-key message
@@ -52,7 +65,8 @@ int leadingNumber(const char* text) {
     return static_cast<int>(n);
 }
 
-// checkValues - every value fits its field and IndexHtml is a bare name
+// checkValues - every value fits its field, IndexHtml is a bare name of no
+// installation file, VNDir and HTMLDir stay below their directories
 bool checkValues(const INIFile& ini) {
     if (!ini.isactive()) return true;  // the installation says so itself
     char value[INIFile::kLineRoom];
@@ -72,6 +86,16 @@ bool checkValues(const INIFile& ini) {
             return refuse(k.key);
         if (std::strcmp(k.key, "IndexHtml") == 0 && !bareName(v)) {
             std::printf("Wartosc IndexHtml w install.ini nie jest sama nazwa pliku\n");
+            return false;
+        }
+        // The start page is written where the settings records are: it must not take their place.
+        if (std::strcmp(k.key, "IndexHtml") == 0 && installerFile(v)) {
+            std::printf("Wartosc IndexHtml w install.ini (%s) jest nazwa pliku instalacji\n", v.c_str());
+            return false;
+        }
+        if ((std::strcmp(k.key, "VNDir") == 0 || std::strcmp(k.key, "HTMLDir") == 0) && !below(v)) {
+            std::printf("Wartosc %s w install.ini (%s) nie jest sciezka wzgledna bez \"..\"\n", k.key,
+                        v.c_str());
             return false;
         }
     }

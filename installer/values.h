@@ -10,7 +10,8 @@
 //                                  (0 when none), held in the int range
 //   checkValues(ini)               (inst.h) every present value within its
 //                                  limit, the joined ones too, IndexHtml a
-//                                  bare file name
+//                                  bare file name of no installation file,
+//                                  VNDir and HTMLDir relative without ".."
 //
 // Contract: values come from the administrator's file; they are never cut
 // silently: a value that would not fit is refused by checkValues before

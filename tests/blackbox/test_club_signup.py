@@ -102,9 +102,10 @@ class SignUp(unittest.TestCase):
     def assertDateLine(self, line, before, after):
         m = DATE_LINE.fullmatch(line)
         self.assertIsNotNone(m, line)
+        # every minute the run touched, however long it took
+        moments = [int(before)] + list(range(int(before) + 60, int(after) + 1, 60)) + [int(after)]
         self.assertIn(tuple(int(x) for x in m.groups()),
-                      {(t.tm_mday, t.tm_hour, t.tm_min) for t in (time.gmtime(before),
-                                                                  time.gmtime(after))})
+                      {(t.tm_mday, t.tm_hour, t.tm_min) for t in map(time.gmtime, moments)})
 
     def test_mail_and_log_of_a_person_and_a_firm_in_both_editions(self):
         cases = [

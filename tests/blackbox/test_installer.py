@@ -305,6 +305,31 @@ class InstallerTest(unittest.TestCase):
                                    b"nie jest sama nazwa pliku\n")
                 self.assert_untouched()
 
+    def test_values_naming_the_installations_files_or_leaving_its_directories(self):
+        own = b"Wartosc IndexHtml w install.ini (%s) jest nazwa pliku instalacji\n"
+        outside = b'Wartosc %s w install.ini (%s) nie jest sciezka wzgledna bez ".."\n'
+        cases = [("IndexHtml", "net.ini", own % b"net.ini"),
+                 ("IndexHtml", "install.ini", own % b"install.ini"),
+                 ("IndexHtml", "vesk.exe", own % b"vesk.exe"),
+                 ("VNDir", "../../x/", outside % (b"VNDir", b"../../x/")),
+                 ("VNDir", "/srv/x/", outside % (b"VNDir", b"/srv/x/")),
+                 ("HTMLDir", "../../x/", outside % (b"HTMLDir", b"../../x/"))]
+        for key, value, message in cases:
+            with self.subTest(key=key, value=value):
+                self.fresh()
+                self.lay_out()
+                self.seed_settings()
+                self.values[key] = value
+                self.d.write_ini(self.values)
+                kept = self.d.read("install.ini")
+                result = self.d.run(VESKINST)
+                self.assert_failed(result, dist.BANNER + message)
+                self.assert_untouched()
+                self.assertEqual(self.d.read("install.ini"), kept)
+                if key != "IndexHtml":
+                    base = self.cgi_bin if key == "VNDir" else self.htdocs
+                    self.assertFalse(os.path.exists(os.path.normpath(os.path.join(base, value))))
+
     def test_failures_on_the_way(self):
         def no_cgi_bin():
             self.values["CgiBinPath"] = os.path.join(self.tmp, "missing")

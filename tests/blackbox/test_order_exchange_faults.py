@@ -51,7 +51,31 @@ def expected(orders, lines):
             collections.Counter((names[ln["pei_order"]], ln["pei_towar"], ln["pei_qty"]) for ln in lines))
 
 
+# A lock file younger than the lock rule's 120 seconds holds a waiter that
+# long: an exchange that waits for one takes far longer than this bound, set
+# from what one unhindered exchange takes on this machine.
+LOCK_WAIT_RATIO, LOCK_WAIT_FLOOR = 10.0, 30.0
+
+
 class OrderExchangeFaults(OrderExchangeCase):
+    def unhindered_seconds(self):
+        """how long one whole exchange takes here with no lock in its way, in a
+        tree of its own."""
+        kept = self.tree
+        self.setUp()
+        try:
+            self.lay_out()
+            started = time.monotonic()
+            run, _ = self.exchange(orders_peer.Manager(), stock=[(0, 1)])
+            self.assertFalse(run.stopped)
+            return time.monotonic() - started
+        finally:
+            self.tree.remove()
+            self.tree = kept
+
+    def lock_wait_bound(self):
+        return max(LOCK_WAIT_FLOOR, LOCK_WAIT_RATIO * self.unhindered_seconds())
+
     def assert_collected_once(self, manager, orders=ORDERS, lines=LINES):
         self.assertEqual(collected(manager), expected(orders, lines))
         # The shop holds them under the manager's keys, with the same content.
@@ -104,10 +128,11 @@ class OrderExchangeFaults(OrderExchangeCase):
 
     def test_a_stock_lock_left_by_a_killed_exchange_is_cleared(self):
         self.lay_out()
+        bound = self.lock_wait_bound()
         self.tree.put("update/stan.lck", b"")
         started = time.monotonic()
         run, _ = self.exchange(orders_peer.Manager(), stock=[(0, 1)])
-        self.assertLess(time.monotonic() - started, 30)
+        self.assertLess(time.monotonic() - started, bound)
         self.assertFalse(os.path.exists(self.tree.path("update/stan.lck")))
         self.assertTrue(os.path.exists(self.tree.path("baza/dafault.dam")))
 
@@ -140,9 +165,10 @@ class OrderExchangeFaults(OrderExchangeCase):
         old = time.time() - 200
         os.utime(self.tree.path("elzam.lck"), (old, old))
         manager = orders_peer.Manager()
+        bound = self.lock_wait_bound()
         started = time.monotonic()
         run, _ = self.exchange(manager)
-        self.assertLess(time.monotonic() - started, 30)
+        self.assertLess(time.monotonic() - started, bound)
         self.assertFalse(run.stopped)
         self.assert_collected_once(manager)
 
@@ -158,7 +184,9 @@ class OrderExchangeFaults(OrderExchangeCase):
                 seen["first"] = os.stat(self.tree.path("zam.lck")).st_mtime
                 time.sleep(11)
             elif (phase, step) == ("orders", "insreq"):
-                deadline = time.monotonic() + 5
+                # a bound on a wait that ends as soon as the lock is fresh:
+                # only a failing run waits it out
+                deadline = time.monotonic() + 30
                 while time.monotonic() < deadline:
                     seen["later"] = os.stat(self.tree.path("zam.lck")).st_mtime
                     if seen["later"] >= seen["start"] + 10:

@@ -60,6 +60,7 @@ class OrdersCollectedOverHttp(unittest.TestCase):
         self.assertIn(O.enc(O.PL["thanks"]), page)
 
     def collect(self, manager, stock):
+        started = time.monotonic()
         raw = request_http(self.web.port, SERVER)
         port = announced_port(raw)
         self.assertEqual(raw, port_reply(port), self.web.error_log())
@@ -67,6 +68,7 @@ class OrdersCollectedOverHttp(unittest.TestCase):
             self.assertEqual(link.handshake(PASSWORD), [0, 0])
             run = manager.collect(link, stock, int(time.time()))
         self.assertFalse(run.stopped)
+        self.talk_seconds = time.monotonic() - started
         return run
 
     def test_orders_placed_and_collected_through_the_web_server(self):
@@ -88,7 +90,8 @@ class OrdersCollectedOverHttp(unittest.TestCase):
         self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
         # The server publishes after it has closed the manager's connection.
         expected = [40 - 9, 30 - 6, 20, 10]
-        deadline = time.monotonic() + 30
+        # (a bound from what the exchange itself took here, generously)
+        deadline = time.monotonic() + max(30.0, 20 * self.talk_seconds)
         while O.stock(self.site.cgi) != expected and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertEqual(O.stock(self.site.cgi), expected)

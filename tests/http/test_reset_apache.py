@@ -49,6 +49,7 @@ class ResetOverHttp(unittest.TestCase):
         self.tree.remove()
 
     def exchange(self, server, manager, **run_args):
+        started = time.monotonic()
         raw = request_http(self.web.port, UPDATE + "nph-%s.exe" % server)
         port = announced_port(raw)
         self.assertEqual(raw, port_reply(port), self.web.error_log())
@@ -58,7 +59,8 @@ class ResetOverHttp(unittest.TestCase):
         self.assertEqual(report.final, 0)
         # the stock, the publishing and the cleanup follow the closed
         # connection; the server holds the exchange lock until it ends
-        deadline = time.monotonic() + 60
+        # (a bound from what the talk itself took here, generously)
+        deadline = time.monotonic() + max(60.0, 20 * (time.monotonic() - started))
         while not self.exchange_over():
             self.assertLess(time.monotonic(), deadline)
             time.sleep(0.05)

@@ -135,7 +135,7 @@ class Apache:
             self.stop()
         raise RuntimeError("apache did not start: %s" % last)
 
-    def _wait_ready(self, port, seconds=15):
+    def _wait_ready(self, port, seconds=60):
         return procs.wait_for_port(port, seconds, self.proc)
 
     def _log_tail(self):

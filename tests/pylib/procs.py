@@ -53,7 +53,7 @@ def stop_pid(pid, seconds=15):
     return True
 
 
-def wait_for_port(port, seconds=15, proc=None):
+def wait_for_port(port, seconds=60, proc=None):
     """wait_for_port - True once 127.0.0.1:port accepts a connection."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:

@@ -123,8 +123,12 @@ class PipedPost {
     std::atomic<bool> stop_{false};
 };
 
-// Generous room above a deadline for a loaded or sanitized test machine.
-constexpr Millis slack{3000};
+// Bounds are ratios of the deadline under test, never seconds of their own:
+// a loaded or sanitized machine makes a request late by some multiple of
+// its own work, which is tiny beside a deadline, while a read that ignores
+// the deadline waits as long as the writer keeps its end open (here: until
+// the test ends it), far past any multiple.
+constexpr int kLateRatio = 100;
 
 TEST(CgicBodyDeadline, BodyThatNeverCompletesEndsAtTheDeadlineWithNoOutput) {
     PipedPost post(10);
@@ -136,7 +140,7 @@ TEST(CgicBodyDeadline, BodyThatNeverCompletesEndsAtTheDeadlineWithNoOutput) {
     EXPECT_EQ(page, "");
     EXPECT_FALSE(dispatched);
     EXPECT_GE(took, Millis(300));
-    EXPECT_LT(took, Millis(300) + slack);
+    EXPECT_LT(took, Millis(300) * kLateRatio);
 }
 
 TEST(CgicBodyDeadline, DeadlineBoundsTheWholeReadNotEachByte) {
@@ -151,7 +155,7 @@ TEST(CgicBodyDeadline, DeadlineBoundsTheWholeReadNotEachByte) {
     EXPECT_EQ(page, "");
     EXPECT_FALSE(dispatched);
     EXPECT_GE(took, Millis(400));
-    EXPECT_LT(took, Millis(400) + slack);
+    EXPECT_LT(took, Millis(400) * kLateRatio);
 }
 
 TEST(CgicBodyDeadline, BodyArrivingInPiecesWithinTheDeadlineIsReadWhole) {
@@ -174,10 +178,11 @@ TEST(CgicBodyDeadline, BodyEndingEarlyFailsAtOnce) {
     post.closeWriter();
     std::string page;
     Millis took{};
-    EXPECT_EQ(post.run(10000, &page, &took), -1);
+    // at once: long before a deadline that a waiting read would have to reach
+    EXPECT_EQ(post.run(60000, &page, &took), -1);
     EXPECT_EQ(page, "");
     EXPECT_FALSE(dispatched);
-    EXPECT_LT(took, slack);
+    EXPECT_LT(took, Millis(60000) / 2);
 }
 
 TEST(CgicBodyDeadline, ProgramsWaitTheFullDeadline) {

@@ -122,6 +122,51 @@ TEST_F(Values, IndexHtmlIsABareName) {
     }
 }
 
+// Values that would make the installer overwrite its own files or build
+// outside its directories: refused before anything is written, the value named.
+TEST_F(Values, RefusedValues) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {"IndexHtml", "net.ini", "Wartosc IndexHtml w install.ini (net.ini) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "vesk.ini", "Wartosc IndexHtml w install.ini (vesk.ini) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "veskup.ini",
+         "Wartosc IndexHtml w install.ini (veskup.ini) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "install.ini",
+         "Wartosc IndexHtml w install.ini (install.ini) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "lclient.dat",
+         "Wartosc IndexHtml w install.ini (lclient.dat) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "vesk.exe", "Wartosc IndexHtml w install.ini (vesk.exe) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "nph-veskpass.exe",
+         "Wartosc IndexHtml w install.ini (nph-veskpass.exe) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "veskinst", "Wartosc IndexHtml w install.ini (veskinst) jest nazwa pliku instalacji\n"},
+        {"IndexHtml", "NET.INI", ""},
+        {"IndexHtml", "net.ini.html", ""},
+        {"VNDir", "../../x/",
+         "Wartosc VNDir w install.ini (../../x/) nie jest sciezka wzgledna bez \"..\"\n"},
+        {"VNDir", "/srv/shop/",
+         "Wartosc VNDir w install.ini (/srv/shop/) nie jest sciezka wzgledna bez \"..\"\n"},
+        {"VNDir", "a/../b/", "Wartosc VNDir w install.ini (a/../b/) nie jest sciezka wzgledna bez \"..\"\n"},
+        {"VNDir", "..", "Wartosc VNDir w install.ini (..) nie jest sciezka wzgledna bez \"..\"\n"},
+        {"VNDir", "a/..", "Wartosc VNDir w install.ini (a/..) nie jest sciezka wzgledna bez \"..\"\n"},
+        {"VNDir", "..a/b../", ""},
+        {"VNDir", "a/b/", ""},
+        {"HTMLDir", "../x/", "Wartosc HTMLDir w install.ini (../x/) nie jest sciezka wzgledna bez \"..\"\n"},
+        {"HTMLDir", "/var/www/x/",
+         "Wartosc HTMLDir w install.ini (/var/www/x/) nie jest sciezka wzgledna bez \"..\"\n"},
+        {"HTMLDir", "p/q/", ""},
+    };
+    for (const Case& c : cases) {
+        auto values = complete();
+        values[c.key] = c.value;
+        bool ok = false;
+        EXPECT_EQ(check(values, &ok), c.message) << c.key << "=" << c.value;
+        EXPECT_EQ(ok, c.message[0] == '\0') << c.key << "=" << c.value;
+    }
+}
+
 // MaxTow: an optional sign and the leading digits, 0 when there are none.
 TEST(LeadingNumber, AsTheSettingIsRead) {
     struct Case {
