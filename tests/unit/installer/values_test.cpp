@@ -125,45 +125,43 @@ TEST_F(Values, IndexHtmlIsABareName) {
 // Values that would make the installer overwrite its own files or build
 // outside its directories: refused before anything is written, the value named.
 TEST_F(Values, RefusedValues) {
+    enum Verdict { Accepted, OwnFile, Outside };
     struct Case {
         const char* key;
         const char* value;
-        const char* message;  // empty: accepted
+        Verdict verdict;
     } cases[] = {
-        {"IndexHtml", "net.ini", "Wartosc IndexHtml w install.ini (net.ini) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "vesk.ini", "Wartosc IndexHtml w install.ini (vesk.ini) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "veskup.ini",
-         "Wartosc IndexHtml w install.ini (veskup.ini) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "install.ini",
-         "Wartosc IndexHtml w install.ini (install.ini) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "lclient.dat",
-         "Wartosc IndexHtml w install.ini (lclient.dat) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "vesk.exe", "Wartosc IndexHtml w install.ini (vesk.exe) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "nph-veskpass.exe",
-         "Wartosc IndexHtml w install.ini (nph-veskpass.exe) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "veskinst", "Wartosc IndexHtml w install.ini (veskinst) jest nazwa pliku instalacji\n"},
-        {"IndexHtml", "NET.INI", ""},
-        {"IndexHtml", "net.ini.html", ""},
-        {"VNDir", "../../x/",
-         "Wartosc VNDir w install.ini (../../x/) nie jest sciezka wzgledna bez \"..\"\n"},
-        {"VNDir", "/srv/shop/",
-         "Wartosc VNDir w install.ini (/srv/shop/) nie jest sciezka wzgledna bez \"..\"\n"},
-        {"VNDir", "a/../b/", "Wartosc VNDir w install.ini (a/../b/) nie jest sciezka wzgledna bez \"..\"\n"},
-        {"VNDir", "..", "Wartosc VNDir w install.ini (..) nie jest sciezka wzgledna bez \"..\"\n"},
-        {"VNDir", "a/..", "Wartosc VNDir w install.ini (a/..) nie jest sciezka wzgledna bez \"..\"\n"},
-        {"VNDir", "..a/b../", ""},
-        {"VNDir", "a/b/", ""},
-        {"HTMLDir", "../x/", "Wartosc HTMLDir w install.ini (../x/) nie jest sciezka wzgledna bez \"..\"\n"},
-        {"HTMLDir", "/var/www/x/",
-         "Wartosc HTMLDir w install.ini (/var/www/x/) nie jest sciezka wzgledna bez \"..\"\n"},
-        {"HTMLDir", "p/q/", ""},
+        {"IndexHtml", "net.ini", OwnFile},
+        {"IndexHtml", "vesk.ini", OwnFile},
+        {"IndexHtml", "veskup.ini", OwnFile},
+        {"IndexHtml", "install.ini", OwnFile},
+        {"IndexHtml", "lclient.dat", OwnFile},
+        {"IndexHtml", "vesk.exe", OwnFile},
+        {"IndexHtml", "nph-veskpass.exe", OwnFile},
+        {"IndexHtml", "veskinst", OwnFile},
+        {"IndexHtml", "NET.INI", Accepted},
+        {"IndexHtml", "net.ini.html", Accepted},
+        {"VNDir", "../../x/", Outside},
+        {"VNDir", "/srv/shop/", Outside},
+        {"VNDir", "a/../b/", Outside},
+        {"VNDir", "..", Outside},
+        {"VNDir", "a/..", Outside},
+        {"VNDir", "..a/b../", Accepted},
+        {"VNDir", "a/b/", Accepted},
+        {"HTMLDir", "../x/", Outside},
+        {"HTMLDir", "/var/www/x/", Outside},
+        {"HTMLDir", "p/q/", Accepted},
     };
     for (const Case& c : cases) {
         auto values = complete();
         values[c.key] = c.value;
+        const std::string named = std::string("Wartosc ") + c.key + " w install.ini (" + c.value + ")";
+        const std::string want = c.verdict == OwnFile   ? named + " jest nazwa pliku instalacji\n"
+                                 : c.verdict == Outside ? named + " nie jest sciezka wzgledna bez \"..\"\n"
+                                                        : "";
         bool ok = false;
-        EXPECT_EQ(check(values, &ok), c.message) << c.key << "=" << c.value;
-        EXPECT_EQ(ok, c.message[0] == '\0') << c.key << "=" << c.value;
+        EXPECT_EQ(check(values, &ok), want) << c.key << "=" << c.value;
+        EXPECT_EQ(ok, c.verdict == Accepted) << c.key << "=" << c.value;
     }
 }
 
