@@ -13,6 +13,14 @@ clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h')
 jobs=$(nproc)
 fuzz_seconds=${VELNORA_FUZZ_SECONDS:-30}
 
+# phase NAME - the time since the last phase, so a slow run shows where it went
+SECONDS=0
+last=0
+phase() {
+  echo "test-all: $1 done after $((SECONDS - last)) s (total $SECONDS s)"
+  last=$SECONDS
+}
+
 build() { # build DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
@@ -20,13 +28,18 @@ build() { # build DIR [cmake options...]
 }
 
 build build
+phase "normal build"
 (cd build && ctest --output-on-failure -j "$jobs")
+phase "normal tests"
 
 build build-asan -DVELNORA_SANITIZE=ON
+phase "sanitizer build"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+phase "sanitizer tests"
 
 build build-fuzz -DVELNORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+phase "fuzz build"
 shopt -s nullglob
 pids=()
 # Absolute paths: some targets change their working directory per input.
@@ -53,4 +66,5 @@ for entry in "${pids[@]}"; do
     failed=1
   fi
 done
+phase "fuzzing"
 exit $failed
