@@ -21,9 +21,12 @@ phase() {
   last=$SECONDS
 }
 
+# CI's builds carry line tables only (-g1): sanitizer reports and backtraces
+# still name functions, files and lines, and the builds take a quarter less
+# time on a small machine; code is optimised as in every build.
 build() { # build DIR [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
