@@ -39,8 +39,8 @@
 // Whole-table scans read many slots with one seek and one read (readslots,
 // scanslots) into a buffer the caller keeps; their failures are those of
 // read at the first slot that could not be read. While a scan works on one
-// block it has already asked for the next (TableHandle::WillRead), so a
-// table read from disk comes in while the records are compared.
+// stretch it has already asked for what follows (TableHandle::WillRead), so
+// a table read from disk comes in while the records are compared.
 //
 // freeitem and findname stop at the first slot that cannot be read: the file
 // ends there, so a header claiming more slots than the file holds cannot
@@ -237,7 +237,9 @@ class PLIKTABLICA {
     template <class Fn>
     bool scanslots(std::vector<I>& buf, long from, int step, Fn&& fn) {
         const long perBlock = std::max<long>(1, static_cast<long>(kScanBytes / sizeof(I)));
+        const long ahead = std::max<long>(perBlock, static_cast<long>(kReadAheadBytes / sizeof(I)));
         if (buf.size() < static_cast<std::size_t>(perBlock)) buf.resize(perBlock);
+        long hinted = step > 0 ? from : from + 1;  // the far end of the slots asked for ahead
         for (long slot = from; step > 0 ? slot < nitems : slot >= 0;) {
             if (slot < 0 || slot >= nitems) {
                 I none;  // the first slot visited lies outside: read says so
@@ -247,7 +249,16 @@ class PLIKTABLICA {
             const long n = std::min(perBlock, step > 0 ? nitems - slot : slot + 1);
             const long first = step > 0 ? slot : slot - n + 1;
             const long got = readslots(buf.data(), first, n);
-            if (got == n) willReadSlots(step > 0 ? first + n : first - perBlock, perBlock);
+            // less than a block asked for beyond this one: ask for the next stretch
+            if (step > 0 && got == n && hinted - (first + n) < perBlock) {
+                const long at = std::max(hinted, first + n);
+                willReadSlots(at, first + n + ahead - at);
+                hinted = first + n + ahead;
+            } else if (step < 0 && got == n && first - hinted < perBlock) {
+                const long end = std::min(hinted, first);
+                willReadSlots(first - ahead, end - (first - ahead));
+                hinted = first - ahead;
+            }
             if (step > 0) {
                 // slots up to the first one that could not be read
                 for (long k = 0; k < got; ++k)
@@ -411,8 +422,11 @@ class PLIKTABLICA {
     // identity - the open file's device, inode, size and times; false when not open
     bool identity(FileIdentity& id) { return plik && plik->Identity(id); }
 
-    // the bytes a whole-table scan reads at once
-    static constexpr std::size_t kScanBytes = 1 << 20;
+    // the bytes a whole-table scan reads at once: small enough to stay in
+    // the processor's cache between the read and the look at each record
+    static constexpr std::size_t kScanBytes = 1 << 17;
+    // the bytes a scan asks the system for ahead of what it reads
+    static constexpr std::size_t kReadAheadBytes = 1 << 20;
 
   protected:
     // ~PLIKTABLICA - close the table; not virtual, and protected so no one deletes through it

@@ -35,6 +35,8 @@ using tablebytes::TableBytes;
 using tablebytes::writeFile;
 
 constexpr std::size_t kHdr = 3200, kRec = 2372;
+// slots one scan read takes
+constexpr long kPerRead = static_cast<long>(TOWARDB::kScanBytes / kRec);
 
 // goodsFile - n goods, slot i live in group groupOf(i) (a negative group: a free slot)
 template <class GroupOf>
@@ -222,7 +224,7 @@ TEST_F(GroupIndex, ATableReplacedByRename) {
 // serve this object, but no index is written from them.
 TEST_F(GroupIndex, ATableChangedDuringTheScanGetsNoIndex) {
     FaultyTableFiles files;
-    const long long second = static_cast<long long>(kHdr + 442 * kRec);
+    const long long second = static_cast<long long>(kHdr + kPerRead * kRec);
     const std::string target = path;
     files.failWhen = [&](TableOp op, long long at) {
         if (op == TableOp::Read && at == second) {
@@ -360,8 +362,8 @@ TEST_F(GroupIndex, ScansAcrossReadBlocks) {
         if (s >= 100) want.push_back(s);
     TTablica1D<long> found = t.find_towars_forward("towar", "name", groups, 100, 100000);
     EXPECT_EQ(slotsOf(found), want);
-    // 900 records in blocks of 442: three reads
-    EXPECT_EQ(files.count(TableOp::Read) - reads, 3);
+    // 900 records in blocks of kPerRead
+    EXPECT_EQ(files.count(TableOp::Read) - reads, (900 + kPerRead - 1) / kPerRead);
     std::vector<long> down(want.rbegin(), want.rend());
     down.resize(40);
     found = t.find_towars_backward("towar", "name", groups, 999, 40);
@@ -377,7 +379,7 @@ TEST_F(GroupIndex, AReadFailingInTheSecondBlock) {
     ScopedTableFiles use(files);
     TOWARDB t(path.c_str(), "");
     t.useGroupIndex();
-    const long long second = static_cast<long long>(kHdr + 442 * kRec);
+    const long long second = static_cast<long long>(kHdr + kPerRead * kRec);
     files.failWhen = [second](TableOp op, long long at) { return op == TableOp::Read && at == second; };
     TTablica1D<long> groups(10, 10);
     groups += 2;
@@ -385,7 +387,7 @@ TEST_F(GroupIndex, AReadFailingInTheSecondBlock) {
     EXPECT_STREQ(t.errortext(), TXT_TABLE_READ_SHORT);
     std::vector<long> before;
     for (long s : scanned(b, 2))
-        if (s < 442) before.push_back(s);
+        if (s < kPerRead) before.push_back(s);
     EXPECT_EQ(t.ile_towarow(2), static_cast<int>(before.size()));
     EXPECT_FALSE(std::filesystem::exists(index));
     files.failWhen = [](TableOp, long long) { return false; };
