@@ -22,7 +22,7 @@ void handshake() {
     if (recvBounded(version, kHandshakeLimit) != 0) threadup_error(kNetTitle, kVersionRecvText);
     const std::string managerVersion = payloadText(version);
     logLine(kServerVersionLine, kProtocolVersion);
-    logLine(kManagerVersionLine, managerVersion.c_str());
+    logLine(kManagerVersionLine, peerText(managerVersion).c_str());
     if (managerVersion != kProtocolVersion) {
         sendStatus(-1);
         CurrentClock().SleepMillis(kMismatchPauseMillis);

@@ -10,6 +10,7 @@
 #include "servers/grave.h"
 #include "servers/linkio.h"
 #include "servers/picturedirs.h"
+#include "servers/publish.h"
 #include "servers/recount.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
@@ -77,7 +78,7 @@ void resetExchange(WorkingTables& t) {
 
     // The stock, publishing and cleanup: failures are logged only.
     recountStock(kTables[2].work, kTables[kStockIndex].work);
-    equal();
+    if (equal()) markPublished();
     removeTemps();
     removeImg(HTML_PATH);
 }

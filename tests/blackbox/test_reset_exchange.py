@@ -110,8 +110,10 @@ class ResetExchange(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.tree.path("temp"))), ["200.tmp"])
 
         log = masked(self.tree.log_lines())
-        self.assertEqual(log, [OPENING, RESET_TITLE] + [no_old_copy(e) for e in EXTS] +
-                         [DATE, RESET_HOST, SERVER_VERSION, MANAGER_VERSION % b"2.8.1", RESET_DONE])
+        # The working copies are prepared once the manager is admitted.
+        self.assertEqual(log, [OPENING, RESET_TITLE, DATE, RESET_HOST, SERVER_VERSION,
+                               MANAGER_VERSION % b"2.8.1"] + [no_old_copy(e) for e in EXTS] +
+                         [RESET_DONE])
         with open(self.tree.path("update/stan.log"), "rb") as f:
             self.assertEqual(f.read(), b"Otwiera sie dobrze\nIlosc elem zamowien: 4\n"
                                        b"Numid zamowionego towaru: 0\nNumid zamowionego towaru: 0\n"

@@ -80,6 +80,10 @@ PICTURE_COUNT = b"%d plikow do odebrania\n"
 PICTURE_SAVED = b"Plik %s zostal zapisany\n"
 PASSWORD_SAVED = b"Operacja zmiany hasla zakonczona sukcesem.\n"
 PASSWORD_NOT_SAVED = b"Blad podczas zapisu hasla\n"
+# the mark a reset or update leaves once it has published its working
+# copies whole (below the cgi directory); the order exchange publishes the
+# working copies only when it is there
+PUBLISHED = "update/baza/opublikowane"
 # settings files as (path below the cgi directory, is a page part)
 SETTINGS_FILES = [("net.ini", False), ("vesk.ini", False), ("update/veskup.ini", False),
                   ("up.htx", True), ("down.htx", True), ("head.htx", True)]
