@@ -1,4 +1,4 @@
-"""A reset that never gets through cannot hurt the shop: a request whose
+"""A reset or update that never gets through cannot hurt the shop: a request whose
 server is never connected, one refused at the password, and one broken off
 after the first checksums, each followed by the owner's normal order
 collection.
@@ -11,6 +11,7 @@ out from the documented layouts; the reset and order managers are
 tests/pylib/reset_peer.py and orders_peer.py over real TCP in a private
 network namespace.
 """
+import itertools
 import os
 import signal
 import sys
@@ -29,7 +30,7 @@ from netns import enter_private_network  # noqa: E402
 from reset_peer import Stopped  # noqa: E402
 from reset_scenario import (EXTS, PASSWORD, ShopData, expected_stock, reset_manager,  # noqa: E402
                             run_exchange)
-from servertree import ServerTree, program, subreaper  # noqa: E402
+from servertree import PUBLISHED, ServerTree, program, subreaper  # noqa: E402
 from test_order_exchange import LINES, ORDERS  # noqa: E402
 from test_reset_faults import descendants  # noqa: E402
 
@@ -49,19 +50,18 @@ def with_stock(goods_image, numbers):
 
 
 class UnadmittedReset(unittest.TestCase):
-    def setUp(self):
-        self.tree = ServerTree(tempfile.mkdtemp(prefix="velnora-unadmitted-"))
-        self.shop = ShopData(self.tree)
+    tree = None
 
     def tearDown(self):
-        self.tree.remove()
+        if self.tree is not None:
+            self.tree.remove()
 
     # the three resets that do not get through
 
     def never_connected(self):
         # The web server's request alone; no manager comes, and the server's
         # wait for a connection ends (its alarm, sent here at once).
-        run = start_as_web_server(program("veskreset"), self.tree.update, "", subreaper())
+        run = start_as_web_server(program(self.server), self.tree.update, "", subreaper())
         try:
             self.assertIsNotNone(run.port, run.reply)
             # The program's first process ends once it has forked; the one
@@ -79,7 +79,7 @@ class UnadmittedReset(unittest.TestCase):
         self.assertNotEqual(exits["child"], "exit 0")
 
     def wrong_password(self):
-        run = start_as_web_server(program("veskreset"), self.tree.update, "", subreaper())
+        run = start_as_web_server(program(self.server), self.tree.update, "", subreaper())
         try:
             with Link(run.port) as link:
                 self.assertEqual(link.handshake(b"zle haslo"), [0, -1])
@@ -91,7 +91,7 @@ class UnadmittedReset(unittest.TestCase):
     def broken_after_the_checksums(self):
         # The goods edits arrive and are applied to the working copy, then
         # the line breaks: the working copies are partial.
-        run = start_as_web_server(program("veskreset"), self.tree.update, "", subreaper())
+        run = start_as_web_server(program(self.server), self.tree.update, "", subreaper())
         try:
             with Link(run.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
@@ -124,29 +124,31 @@ class UnadmittedReset(unittest.TestCase):
         cases = (("never connected", self.never_connected),
                  ("wrong password", self.wrong_password),
                  ("broken after the first checksums", self.broken_after_the_checksums))
-        for first_reset in (False, True):
-            for name, reset in cases:
-                with self.subTest(after_a_reset=first_reset, case=name):
-                    self.tree.remove()
-                    self.tree = ServerTree(tempfile.mkdtemp(prefix="velnora-unadmitted-"))
-                    self.shop = ShopData(self.tree)
-                    if first_reset:
-                        # A reset that went through: the live tables are the
-                        # manager's, and so are the working copies.
-                        report, _, exits = run_exchange(self.tree, "veskreset", reset_manager())
-                        self.assertEqual((report.final, exits), (0, EXITS))
-                    self.lay_out_orders()
-                    before = self.shop.lives()
-                    work_before = {e: self.read_work(e) for e in EXTS}
+        for self.server, first_reset, (name, reset) in itertools.product(
+                ("veskreset", "veskup"), (False, True), cases):
+            with self.subTest(server=self.server, after_a_reset=first_reset, case=name):
+                self.tearDown()
+                self.tree = ServerTree(tempfile.mkdtemp(prefix="velnora-unadmitted-"))
+                self.shop = ShopData(self.tree)
+                if first_reset:
+                    # A reset that went through: the live tables are the
+                    # manager's, and so are the working copies.
+                    report, _, exits = run_exchange(self.tree, "veskreset", reset_manager())
+                    self.assertEqual((report.final, exits), (0, EXITS))
+                self.lay_out_orders()
+                before = self.shop.lives()
+                work_before = {e: self.read_work(e) for e in EXTS}
 
-                    reset()
-                    self.assertEqual(self.shop.lives(), before)
-                    if reset != self.broken_after_the_checksums:
-                        # Nothing before the password touched a working copy.
-                        self.assertEqual({e: self.read_work(e) for e in EXTS}, work_before)
+                reset()
+                self.assertEqual(self.shop.lives(), before)
+                if reset != self.broken_after_the_checksums:
+                    # Nothing before the password touched a working copy.
+                    self.assertEqual({e: self.read_work(e) for e in EXTS}, work_before)
+                self.assertEqual(os.path.exists(self.tree.path(PUBLISHED)),
+                                 first_reset and reset != self.broken_after_the_checksums)
 
-                    run = self.collect()
-                    self.check_after_collection(before, run)
+                run = self.collect()
+                self.check_after_collection(before, run)
 
     def read_work(self, ext):
         path = self.tree.path("update/baza/dafault." + ext)
