@@ -87,6 +87,10 @@ void zloz(bool firm, bool form) {
         komunikat(texts.orderNotFilled, 997, false, "msg_s.gif");
         return;
     }
+    if (checked == Ankieta::NieCzlonek) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
     if (checked == Ankieta::ZlyNip) {
         komunikat(texts.orderBadNip, 997, false, "msg_s.gif");
         return;
