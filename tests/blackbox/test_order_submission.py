@@ -339,7 +339,53 @@ class ClubMember(OrderCase):
         self.assertEqual(rec["pzi_kind"], b"company     ")
 
 
+    def test_member_commands_on_an_ordinary_basket_store_and_send_nothing(self):
+        for command in ("u", "b"):
+            with self.subTest(command=command):
+                self.shop(basket=(-9, O.LINES))
+                page, mails, clock = self.order(command, dict(frach="VAT"))
+                self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), page)
+                self.assertEqual(mails, [])
+                self.assertNothingDone()
+                self.assertEqual(self.the_log(clock), SEPARATOR)
+
+
+class GoodsGone(OrderCase):
+    def test_lines_of_goods_a_reset_took_away_are_not_ordered(self):
+        # the goods table shrank to three slots and freed slot 1 under the basket
+        goods = [O.GOODS[0], None, O.GOODS[2]]
+        self.shop(goods=goods, basket=(-9, [(0, 3, 0, 0), (1, 2, 1, 1), (3, 1, 0, 0),
+                                            (2, 4, 0, 0), (-5, 1, 0, 0)]))
+        page, mails, clock = self.order("p", O.PERSON)
+        self.assertIn(message_box(O.PL["thanks"], b"msg_i.gif", 999), page)
+        self.assertEqual([(l["pei_towar"], l["pei_qty"]) for l in O.lines(self.root)[1]],
+                         [(0, 3), (2, 4)])
+        self.assertEqual(O.stock(self.root), [97, 100, 96])
+        _, body = O.mail_body(mails[0])
+        self.assertEqual(body.count(b"\n----\n"), 2)
+        self.assertEqual(O.orders(self.root)[1][0]["pzi_netto"], 3009 + 600)
+
+
 class RecordTexts(OrderCase):
+    def test_line_breaks_in_form_fields_become_blanks(self):
+        self.shop()
+        form = dict(O.PERSON, fnazwisko="Anna\r\nRCPT TO:<x@evil.test>", fulica="Lip\nowa",
+                    fnr="7\r", fmiasto="\nKrak\u00f3w", fkod="30\r\n001", ftelefon="12\n345",
+                    ctyp="Vi\nsa", cnumer="41\r\n11", cdata="12/\n30")
+        page, mails, clock = self.order("p", form)
+        self.assertIn(message_box(O.PL["thanks"], b"msg_i.gif", 999), page)
+        log = self.the_log(clock)
+        # the form intake makes a posted CR LF one LF, and so one blank
+        self.assertIn(b"\nAnna RCPT TO:<x@evil.test>\nul. Lip owa 7 \n30 001  Krak\xf3w\n", log)
+        self.assertIn(b"\nTelefon: 12 345\n", log)
+        for m in mails:
+            self.assertNotIn(b"\r\nRCPT", m["content"])
+            self.assertNotIn(b"\nRCPT", m["content"])
+        rec = O.orders(self.root)[1][0]
+        self.assertEqual(rec["pzi_name"], b"Anna RCPT TO:<x@evil.test>")
+        self.assertEqual(rec["pzi_address"], b"Lip owa 7  30 001  Krak\xf3w")
+        self.assertEqual(rec["pzi_card"], b"Vi sa 41 11 12/ 30")
+
     def test_card_data_go_into_the_record_and_nowhere_else(self):
         self.shop()
         form = dict(O.PERSON, ctyp="Visa", cnumer="4111222233334444", cdata="12/30")
