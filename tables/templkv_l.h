@@ -108,12 +108,12 @@ class PLIKTABLICAKV_L : public PLIKTABLICAKV<H, I, HID> {
     PLIKTABLICAKV_L(const char* path, bool lock, bool locked)
         : PLIKTABLICAKV<H, I, HID>(lock && !locked ? nullptr : path), holdslock(locked) {}
 
-    bool holdslock;               // the object holds the lock file
-    bool keeping = false;         // writes are kept for undo
-    long long startsize = -1;     // the file's length at beginundo
-    long startcount = 0;          // the slot count at beginundo
-    H startheader{};              // the header at beginundo
-    std::map<long, Kept> kept;    // each written slot's bytes before its first write
+    bool holdslock;             // the object holds the lock file
+    bool keeping = false;       // writes are kept for undo
+    long long startsize = -1;   // the file's length at beginundo
+    long startcount = 0;        // the slot count at beginundo
+    H startheader{};            // the header at beginundo
+    std::map<long, Kept> kept;  // each written slot's bytes before its first write
 };
 
 // ZAMOWIENIEKV_L - the order table under "zam.lck"

@@ -23,7 +23,20 @@
 
 #include "tables/table_files.h"
 
-enum class TableOp { Open, Create, OpenRead, CreateTemp, Rename, Remove, Seek, Read, Write, Size, Identity, Truncate };
+enum class TableOp {
+    Open,
+    Create,
+    OpenRead,
+    CreateTemp,
+    Rename,
+    Remove,
+    Seek,
+    Read,
+    Write,
+    Size,
+    Identity,
+    Truncate
+};
 
 class FaultyTableFiles : public TableFiles {
   public:
