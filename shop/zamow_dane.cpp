@@ -8,6 +8,7 @@
 #include "foundation/small.h"
 #include "tables/happykldb.h"
 #include "cgi/cgic.h"
+#include "shop/klub_czlonek.h"
 
 namespace {
 
@@ -73,14 +74,15 @@ Ankieta czytajAnkiete(bool firm, DaneKlienta& d) {
 
 // czytajCzlonka - the document kind first, then the club record's data.
 Ankieta czytajCzlonka(bool firm, headerKlub header, DaneKlienta& d) {
-    // without a member there is no name, address or phone to order with
-    if (header < 0) return Ankieta::NieCzlonek;
+    // without a member there is no name, address or phone to order with: the
+    // header must name the slot of a member the manager made
+    HAPPYKLDB members(FILE_HAPPYKL, "");
+    const happyklitem m = header >= 0 ? members.happykl(header) : happyklitem{};
+    if (header < 0 || m.numid != header || !czlonekKlubu(m)) return Ankieta::NieCzlonek;
     if (firm) {
         if (!wymagane("frach", d.document)) return Ankieta::Niewypelniona;
         d.vat = d.document == "VAT";
     }
-    HAPPYKLDB members(FILE_HAPPYKL, "");
-    const happyklitem m = members.happykl(header);
     d.name = tekst(m.phi_name);
     d.street = tekst(m.phi_address);
     d.phone = tekst(m.phi_phone);

@@ -14,7 +14,9 @@
 //                            then name, street, phone (and a firm's tax
 //                            number) from the club record at the basket
 //                            header's slot; NieCzlonek when the header
-//                            names no slot (-9, the ordinary customer's).
+//                            names no club member (-9, the ordinary
+//                            customer's, or a slot without a live member
+//                            the manager made).
 //   jednaLinia(text)         every CR and LF of a posted text (in place)
 //                            replaced by a blank
 //   adresPoprawny(a)         one address usable as a recipient: no blank or

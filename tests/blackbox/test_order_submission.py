@@ -339,15 +339,17 @@ class ClubMember(OrderCase):
         self.assertEqual(rec["pzi_kind"], b"company     ")
 
 
-    def test_member_commands_on_an_ordinary_basket_store_and_send_nothing(self):
+    def test_member_commands_on_a_basket_of_no_member_store_and_send_nothing(self):
+        # an ordinary basket, a free club slot, a slot past the club file
         for command in ("u", "b"):
-            with self.subTest(command=command):
-                self.shop(basket=(-9, O.LINES))
-                page, mails, clock = self.order(command, dict(frach="VAT"))
-                self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), page)
-                self.assertEqual(mails, [])
-                self.assertNothingDone()
-                self.assertEqual(self.the_log(clock), SEPARATOR)
+            for header in (-9, 1, 7):
+                with self.subTest(command=command, header=header):
+                    self.shop(basket=(header, O.LINES))
+                    page, mails, clock = self.order(command, dict(frach="VAT"))
+                    self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), page)
+                    self.assertEqual(mails, [])
+                    self.assertNothingDone()
+                    self.assertEqual(self.the_log(clock), SEPARATOR)
 
 
 class GoodsGone(OrderCase):
