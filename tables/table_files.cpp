@@ -43,6 +43,10 @@ class StreamHandle : public TableHandle {
         if (std::fflush(f_) != 0 || ::fstat(::fileno(f_), &st) != 0) return -1;
         return static_cast<long long>(st.st_size);
     }
+    // Truncate - everything written flushed, then the file cut
+    bool Truncate(long long length) override {
+        return std::fflush(f_) == 0 && ::ftruncate(::fileno(f_), static_cast<off_t>(length)) == 0;
+    }
     // Identity - fstat of the stream's file
     bool Identity(FileIdentity& id) override {
         struct stat st {};

@@ -8,6 +8,7 @@
 //     Read(buf, len)             bytes read at the position (len unless the file ends or fails)
 //     Write(buf, len)            true when all len bytes are written and flushed
 //     Size()                     the file's length now; -1 when it cannot be told
+//     Truncate(length)           cut the file back to length bytes
 //     Identity(id)               device, inode, size and times of the open file
 //   TableFiles                   opens handles and names files
 //     Open(path)                 an existing file for reading and writing
@@ -55,6 +56,9 @@ class TableHandle {
     virtual bool Write(const void* buf, std::size_t len) = 0;
     // Size - the file's length now; -1 when it cannot be told
     virtual long long Size() = 0;
+    // Truncate - cut the file back to length bytes; false when it cannot be
+    // (a handle that cannot cut leaves the file as it is)
+    virtual bool Truncate(long long /*length*/) { return false; }
     // Identity - device, inode, size and times of the open file
     virtual bool Identity(FileIdentity& id) = 0;
 };
