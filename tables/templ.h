@@ -27,7 +27,8 @@
 //
 // The slot count is read once, at open, and changed only by this object's
 // appends and eraseall. Rewriting the header (after every record write, in
-// flush, on close) re-reads it from the file and puts back only id and, when
+// flush, on close) re-reads it from the file as it is now (readheader never
+// answers from what the stream buffered) and puts back only id and, when
 // this object has changed the count, itemsnum: a reader that stays open
 // never writes its stale count over another process's appends. Writers that
 // append must still hold their lock file from before the open. Closing
@@ -346,8 +347,10 @@ class PLIKTABLICA {
             error(TXT_TABLE_RDHDR_SEEK);
             return;
         }
+        // From the file as it is now: another process's append may have
+        // changed the count since this object last read it.
         H got;
-        if (!tableReadBlock(plik.get(), &got, sizeof got)) {
+        if (!tableReadFresh(plik.get(), 0, &got, sizeof got)) {
             Hdr::id(*h) = TABLE_FAIL;
             error(TXT_TABLE_RDHDR_SHORT);
             return;

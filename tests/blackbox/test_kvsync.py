@@ -14,10 +14,12 @@ when SlaveVal is not below NOW).
 import collections
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 SRC = os.environ.get("VELNORA_SRC", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -35,8 +37,11 @@ LABELS = {"mazane ": "delete", "updatewane ": "update", "wkladane ": "insert",
           "wyslane upsy ": "fetch", "req o insy ": "insreq", "nowe keye ": "newkeys"}
 LISTS = ("delete", "update", "insert", "fetch", "insreq", "newkeys")
 
+# meanwhile: what another process does to the slave's file once the slave has
+# built its table and sent its value (None: nothing).
 Scenario = collections.namedtuple(
-    "Scenario", "name S L slave peer last_used lists after after_S after_L peer_after")
+    "Scenario", "name S L slave peer last_used lists after after_S after_L peer_after meanwhile",
+    defaults=[None])
 
 
 def member(login):
@@ -63,6 +68,16 @@ def club_view(records):
 
 BASE = [(1, 1000, "ala"), (2, 1000, "ola"), (3, 1000, "ela")]
 BASE_PEER = {1: (1000, "ala"), 2: (1000, "ola"), 3: (1000, "ela")}
+
+
+def shop_appends(slot, key, stamp, login):
+    """meanwhile: the shop appends a club record in slot `slot` and counts it in the header."""
+    def append(tree):
+        data = bytearray(tree.read("update", "club.dak"))
+        struct.pack_into("<i", data, 4, slot + 1)
+        rec = L.pack("happyklitem", numid=slot, ID=key, stamp=stamp, **member(login))
+        tree.write(bytes(data[:L.record_offset(30, slot)]) + rec, "update", "club.dak")
+    return append
 
 
 def with_(base, **more):
@@ -114,6 +129,11 @@ SCENARIOS = [
               "insreq": [(-1, 6000)], "newkeys": [(10, 6000)]},
              [(1, NOW, "ala2"), (7, NOW, "iza"), (3, 6000, "ela2"), (-1, 6000, "nowy")], NOW, 7,
              {1: (6000, "ala2"), 3: (NOW, "ela2"), 7: (6000, "iza"), 10: (NOW, "nowy")}),
+    # Nothing moves, so the slave writes nothing but its SlaveVal: the header
+    # it writes must still count the record appended behind its back.
+    Scenario("a record appended meanwhile keeps its slot", 5000, 3, BASE, BASE_PEER, 3, {},
+             BASE + [(-1, NOW + 1, "nowa")], NOW, 3, BASE_PEER,
+             meanwhile=shop_appends(3, -1, NOW + 1, "nowa")),
 ]
 
 
@@ -193,8 +213,59 @@ def py_peer(slave, stores, **hooks):
         sock.close()
 
 
-def cpp_peer(tree, slave, stores):
-    """The C++ proxy on files laid out from the stores; the stores rebuilt from them after."""
+class Relay:
+    """A port that forwards one connection to the slave, byte for byte, and
+    calls meanwhile() once the slave's first chunk (its value) has come
+    through and before it is passed on."""
+
+    VALUE_CHUNK = 12  # size, type, one int32
+
+    def __init__(self, slave, meanwhile):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.slave, self.meanwhile = slave, meanwhile
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        self.listener.settimeout(60)
+        try:
+            peer, _ = self.listener.accept()
+        finally:
+            self.listener.close()
+        up = chunkwire.connect(self.slave.port)
+        with peer, up:
+            value = chunkwire.recv_exact(up, self.VALUE_CHUNK)
+            self.meanwhile()
+            peer.sendall(value)
+            pumps = [threading.Thread(target=self._pump, args=pair) for pair in ((up, peer), (peer, up))]
+            for t in pumps:
+                t.start()
+            for t in pumps:
+                t.join()
+
+    @staticmethod
+    def _pump(src, dst):
+        try:
+            while True:
+                data = src.recv(1 << 16)
+                if not data:
+                    break
+                dst.sendall(data)
+        except OSError:
+            pass
+        try:
+            dst.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def join(self):
+        self.thread.join(60)
+
+
+def cpp_peer(tree, slave, stores, port=None):
+    """The C++ proxy on files laid out from the stores (connecting to port, the
+    slave's own by default); the stores rebuilt from them after."""
     names = []
     for store in stores:
         name = "proxy%d" % store.code
@@ -206,7 +277,7 @@ def cpp_peer(tree, slave, stores):
         args = ["proxy", str(stores[0].code), names[0]]
     else:
         args = ["proxy-orders"] + names
-    done = subprocess.run([KVSYNC, *args, "--connect", str(slave.port), "--now", str(NOW)],
+    done = subprocess.run([KVSYNC, *args, "--connect", str(port or slave.port), "--now", str(NOW)],
                           cwd=tree.path("manager"), stdout=subprocess.PIPE, timeout=60)
     return done.returncode, [kvpeer.Store.from_table_file(s.code, tree.read("manager", n))
                              for s, n in zip(stores, names)]
@@ -221,12 +292,23 @@ class ScenarioTable(unittest.TestCase):
         self.tree.write(club_file(sc.S, sc.L, sc.slave), "update", "club.dak")
         store = club_store(sc.peer, sc.last_used)
         slave = Slave(self.tree, "slave", "30", "club.dak")
+        meanwhile = sc.meanwhile and (lambda: sc.meanwhile(self.tree))
         if peer == "python":
-            result = py_peer(slave, [store])[0]
+            def tamper(step, index, ctype, payload):
+                if step == "value" and meanwhile:
+                    meanwhile()
+                return ctype, payload
+
+            result = py_peer(slave, [store], tamper=tamper)[0]
             after = store
             self.assertEqual(result.S, sc.S)
             self.assertEqual(result.P, sc.after_S)
             self.assertEqual(sorted(result.slave_table), sorted((s[0], s[1]) for s in sc.slave if s))
+        elif meanwhile:
+            relay = Relay(slave, meanwhile)
+            status, (after,) = cpp_peer(self.tree, slave, [store], port=relay.port)
+            relay.join()
+            self.assertEqual(status, 0)
         else:
             status, (after,) = cpp_peer(self.tree, slave, [store])
             self.assertEqual(status, 0)
