@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -59,42 +58,76 @@ struct Rename {
     long slot;
 };
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// Index - {key, pair} entries sorted by key and, under one key, by pair, so
+// the first pair listed under a key is the first of the list that has it
+template <class Key>
+using Index = std::vector<std::pair<Key, std::size_t>>;
+
+// IndexBy - the index of pairs 0 .. n - 1 under keyOf(i)
+template <class Key, class Fn>
+Index<Key> IndexBy(std::size_t n, Fn&& keyOf) {
+    Index<Key> ix;
+    ix.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) ix.emplace_back(keyOf(i), i);
+    std::sort(ix.begin(), ix.end());
+    return ix;
+}
+
+// FirstUnder - the first pair listed under key; kNone when there is none
+template <class Key>
+std::size_t FirstUnder(const Index<Key>& ix, Key key) {
+    auto at = std::lower_bound(ix.begin(), ix.end(), std::pair<Key, std::size_t>{key, 0});
+    return at != ix.end() && at->first == key ? at->second : kNone;
+}
+
 // PlanRenames - the pairs, in the order given, that can all be made at once.
 // The manager's new keys may be other old keys of the same list (old 20 ->
 // 21 while old 21 -> 22): what counts is the state once every rename is
 // made, not the state between two of them. A pair is dropped only when that
-// state would hold its new key twice: a record that keeps its key holds it
-// already, or an earlier pair took it. A dropped pair leaves its record
-// under its old key, which may in turn drop another pair, until none
-// changes. A key the file does not hold, or a record named by an earlier
+// state would hold its new key twice: an earlier pair claims the same key,
+// or a record that keeps its key holds it. A dropped pair leaves its record
+// under its old key, which may in turn drop the pair that claims that key;
+// each pair is dropped at most once, so a long chain costs no more than a
+// short one. A key the file does not hold, or a record named by an earlier
 // pair, is not renamed.
 template <class Slots>
 std::vector<Rename> PlanRenames(const std::vector<std::pair<int32_t, int32_t>>& pairs, Slots& file) {
     std::vector<Rename> plan;
-    std::set<long> named;
-    for (const auto& [oldkey, newkey] : pairs) {
-        const long slot = file.SlotOf(oldkey);
-        if (slot >= 0 && named.insert(slot).second) plan.push_back({oldkey, newkey, slot});
+    {
+        std::vector<Rename> named;
+        for (const auto& [oldkey, newkey] : pairs) {
+            const long slot = file.SlotOf(oldkey);
+            if (slot >= 0) named.push_back({oldkey, newkey, slot});
+        }
+        const Index<long> bySlot = IndexBy<long>(named.size(), [&](std::size_t i) { return named[i].slot; });
+        for (std::size_t i = 0; i < named.size(); ++i)
+            if (FirstUnder(bySlot, named[i].slot) == i) plan.push_back(named[i]);
     }
-    std::map<int32_t, long> holder;  // the slot holding each new key before any rename
-    for (const Rename& r : plan) holder.try_emplace(r.newkey, file.SlotOf(r.newkey));
+    // The records the plan moves, by slot.
+    const Index<long> moving = IndexBy<long>(plan.size(), [&](std::size_t i) { return plan[i].slot; });
+    const Index<int32_t> claim = IndexBy<int32_t>(plan.size(), [&](std::size_t i) { return plan[i].newkey; });
 
     std::vector<bool> made(plan.size(), true);
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::set<long> moving;
-        for (std::size_t i = 0; i < plan.size(); ++i)
-            if (made[i]) moving.insert(plan[i].slot);
-        std::set<int32_t> taken;
-        for (std::size_t i = 0; i < plan.size(); ++i) {
-            if (!made[i]) continue;
-            const long h = holder[plan[i].newkey];
-            const bool kept = h >= 0 && h != plan[i].slot && moving.count(h) == 0;
-            if (kept || !taken.insert(plan[i].newkey).second) {
-                made[i] = false;
-                changed = true;
-            }
+    std::vector<std::size_t> dropped;  // pairs whose record keeps its old key
+    auto drop = [&](std::size_t i) {
+        made[i] = false;
+        dropped.push_back(i);
+    };
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (FirstUnder(claim, plan[i].newkey) != i) {
+            drop(i);
+            continue;
         }
+        const long holder = file.SlotOf(plan[i].newkey);
+        if (holder >= 0 && holder != plan[i].slot && FirstUnder(moving, holder) == kNone) drop(i);
+    }
+    while (!dropped.empty()) {
+        const Rename& stays = plan[dropped.back()];
+        dropped.pop_back();
+        const std::size_t claimant = FirstUnder(claim, stays.oldkey);
+        if (claimant != kNone && made[claimant] && plan[claimant].slot != stays.slot) drop(claimant);
     }
     std::vector<Rename> out;
     for (std::size_t i = 0; i < plan.size(); ++i)
