@@ -6,6 +6,7 @@
 #include "servers/errors.h"
 #include "servers/globals.h"
 #include "servers/linkio.h"
+#include "servers/syncfault.h"
 #include "servers/veskgetzam/veskgetzam_locks.h"
 #include "servers/veskgetzam/veskgetzam_texts.h"
 #include "tables/model.h"
@@ -18,7 +19,7 @@ template <class M>
 void synchronise(const char* path, ShopOrderLocks& locks) {
     {
         M file(path, locks);
-        file.BeSlave(static_cast<unsigned>(sockClient));
+        runSlave(file, path);
     }
     synchronize(static_cast<unsigned>(sockClient));
 }

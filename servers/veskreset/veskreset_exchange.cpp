@@ -12,6 +12,7 @@
 #include "servers/picturedirs.h"
 #include "servers/publish.h"
 #include "servers/recount.h"
+#include "servers/syncfault.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"
@@ -63,7 +64,7 @@ void resetExchange(WorkingTables& t) {
     // The club members, synchronised record by record.
     {
         TemplKVManager<happyklhdr, happyklitem, TID_HAPPYKL> club(kTables[3].work);
-        club.BeSlave(static_cast<unsigned>(sockClient));
+        runSlave(club, kTables[3].work);
     }
     synchronize(static_cast<unsigned>(sockClient));
 

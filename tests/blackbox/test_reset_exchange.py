@@ -166,6 +166,28 @@ class ResetExchange(unittest.TestCase):
         self.assertEqual(len(stock), 9)  # the deleted goods, the last, has no stock record
         self.assertEqual(self.shop.live("dam"), expected_stock(self.shop.live("dat"), self.shop.lines))
 
+    def test_update_names_a_club_file_it_cannot_read(self):
+        # The live club file's header claims a slot more than the file holds:
+        # the update stops before the club members, names the file and what
+        # is wrong with it before the catch line, and publishes nothing.
+        manager, _ = self.reset()
+        image = bytearray(self.shop.live("dak"))
+        claimed = int.from_bytes(image[4:8], "little") + 1
+        image[4:8] = claimed.to_bytes(4, "little")
+        self.tree.put("baza/dafault.dak", bytes(image))
+        before = self.shop.lives()
+        self.tree.clear_log()
+        club = kvpeer.Store.from_table_file(30, before["dak"])
+        with self.assertRaises((chunkwire.LinkClosed, ConnectionError)):
+            run_exchange(self.tree, "veskup", Manager(manager.tables, club, manager.pictures),
+                         server_before=manager.tables)
+        self.assertEqual(self.shop.lives(), before)
+        log = masked(self.tree.log_lines())
+        self.assertEqual(log, [OPENING, UPDATE_TITLE, DATE, UPDATE_HOST, SERVER_VERSION,
+                               MANAGER_VERSION % b"2.8.1",
+                               b"Plik baza/dafault.dak jest uszkodzony: naglowek podaje %d pozycji, "
+                               b"a plik miesci tylko %d\n" % (claimed, claimed - 1), CATCH])
+
     def test_mismatched_checksums_end_before_any_edit(self):
         before = self.shop.lives()
         run = start_as_web_server(program("veskreset"), self.tree.update, "", subreaper())

@@ -9,8 +9,8 @@
 //
 // Every operation goes to the system's files unless failWhen says it fails.
 // `at` is the offset sought for Seek, the new length for Truncate, the
-// handle's position for Read and Write (so a header write is a Write at 0),
-// -1 for the others. A failing
+// handle's position for Read and Write (so a header write is a Write at 0; a
+// ReadFresh counts as a Read at its offset), -1 for the others. A failing
 // operation does nothing: a Read reads no byte, a Write writes none, an open
 // opens nothing, so the file stays as it was.
 #pragma once
@@ -80,6 +80,16 @@ class FaultyTableFiles : public TableFiles {
         std::size_t Read(void* buf, std::size_t len) override {
             if (files_.fails(TableOp::Read, pos_)) return 0;
             std::size_t n = inner_->Read(buf, len);
+            pos_ += static_cast<long long>(n);
+            return n;
+        }
+        // ReadFresh - a Read at offset to the faults (the table layer seeks
+        // there first, and that Seek is asked of the faults on its own), then
+        // the file itself
+        std::size_t ReadFresh(long long offset, void* buf, std::size_t len) override {
+            pos_ = offset;
+            if (files_.fails(TableOp::Read, pos_)) return 0;
+            std::size_t n = inner_->ReadFresh(offset, buf, len);
             pos_ += static_cast<long long>(n);
             return n;
         }
