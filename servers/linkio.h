@@ -11,6 +11,8 @@
 //                                before anything is allocated)
 //   payloadText(chunk)           the payload up to its first zero byte or its end
 //   setIdleLimit(sock, seconds)  a receive or send that waits longer fails
+//                                (seconds of the clock in force, so a test
+//                                clock that waits less shortens it too)
 //   kHandshakeLimit, kIdleSeconds
 //
 // Contract: until the manager has proved its password every receive goes
