@@ -50,9 +50,7 @@ ExchangeLock::Take ExchangeLock::take() {
 }
 
 // ExchangeLock::reason - why the last take found the lock unusable
-const char* ExchangeLock::reason() const {
-    return error_ != 0 ? std::strerror(error_) : kLockNotPlainText;
-}
+const char* ExchangeLock::reason() const { return error_ != 0 ? std::strerror(error_) : kLockNotPlainText; }
 
 // beginExchange - take the lock, waiting out a busy one for a bounded time; else refuse
 bool beginExchange(ExchangeLock& lock) {

@@ -33,9 +33,12 @@
 // The manager starts its next exchange as soon as one has given its final
 // status, while the one before may still recount and publish: the wait lets
 // that request through instead of refusing it. The wait comes before the
-// HTTP reply, so the reply alone comes later; the wait's sleeps go through
-// the clock seam (foundation/clock.h), and a clock that waits less shortens
-// the bound with them.
+// HTTP reply, so the reply alone comes later: the bound stays below the
+// time a web server gives a program for its first output (Apache's Timeout,
+// 60 seconds in the configuration the tests run under), so a refused
+// request still gets its "ERR ERR " rather than the web server's error. The
+// wait's sleeps go through the clock seam (foundation/clock.h), and a clock
+// that waits less shortens the bound with them.
 //
 // Only the exchanges take the stock lock file "stan.lck" of the update
 // directory, one at a time: a stock lock file beginExchange finds once it
@@ -45,7 +48,7 @@
 #pragma once
 
 inline constexpr char kExchangeLockFile[] = "wymiana.lck";
-inline constexpr int kExchangeWaitSeconds = 60;
+inline constexpr int kExchangeWaitSeconds = 50;
 inline constexpr int kExchangeRetryMillis = 100;
 // another exchange held the lock for the whole wait: this request is refused
 inline constexpr char kBusyLine[] = "Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n";

@@ -37,7 +37,7 @@ LINES_PER_ORDER = 3
 BUSY = b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n"
 UNUSABLE = b"Nie mozna zalozyc blokady wymiany w pliku wymiana.lck ("
 EXITS = {"parent": "exit 0", "child": "exit 0"}
-WAIT_SECONDS = 60  # the documented bound of the wait for the lock
+WAIT_SECONDS = 50  # the bound of the wait for the lock
 
 
 def new_orders(S):

@@ -78,24 +78,26 @@ class LoginDeadline(unittest.TestCase):
             peer = threading.Thread(target=trickle, args=(sock, stopped)) if how == "trickle" else None
             if peer:
                 peer.start()
-            # The owner's request right after: it waits for the lock.
+            # The owner's request right after: it waits for the lock, up to its bound.
             owner = start_as_web_server(program(server), tree.update, "", subreaper())
+            out["owner reply"] = owner.port is not None
+            if owner.port is None:
+                return
+            # Served: the stranger has let go of the lock, so its connection is gone.
             closed_by_server(sock)
             stopped.set()
             if peer:
                 peer.join()
             sock.close()
             out["stranger"] = stranger.finish(timeout=120)
-            out["owner reply"] = owner.port is not None
-            if owner.port is not None:
-                with Link(owner.port) as link:
-                    out["handshake"] = link.handshake(PASSWORD)
-                    if server == "veskgetzam":
-                        run = orders_peer.Manager().collect(link, [(0, 5)], int(time.time()))
-                        out["done"] = not run.stopped
-                    else:
-                        out["done"] = reset_manager().run(link.sock).final == 0
-                out["owner"] = owner.finish(timeout=120)
+            with Link(owner.port) as link:
+                out["handshake"] = link.handshake(PASSWORD)
+                if server == "veskgetzam":
+                    run = orders_peer.Manager().collect(link, [(0, 5)], int(time.time()))
+                    out["done"] = not run.stopped
+                else:
+                    out["done"] = reset_manager().run(link.sock).final == 0
+            out["owner"] = owner.finish(timeout=120)
             out["busy"] = BUSY in b"".join(tree.log_lines())
             out["stock"] = shop.live("dam") != shop.old["dam"]
         finally:
@@ -124,8 +126,8 @@ class LoginDeadline(unittest.TestCase):
             with self.subTest(server=c[0], peer=c[1]):
                 self.assertNotIn(c, errors)
                 r = results[c]
-                self.assertEqual(r["stranger"], {"parent": "exit 0", "child": "signal %d" % SIGALRM})
                 self.assertTrue(r["owner reply"])
+                self.assertEqual(r["stranger"], {"parent": "exit 0", "child": "signal %d" % SIGALRM})
                 self.assertEqual(r["handshake"], [0, 0])
                 self.assertTrue(r["done"])
                 self.assertEqual(r["owner"], EXITS)
