@@ -19,7 +19,8 @@
 // through recvBounded with kHandshakeLimit, so an unknown peer cannot make the
 // server allocate more than that. After setIdleLimit a silent peer ends the
 // exchange as a broken connection does (the receive returns -1) instead of
-// holding the server for ever.
+// holding the server for ever, unless a SlowLink in force waits on
+// (foundation/sockio.h).
 #pragma once
 
 #include <string>
