@@ -22,6 +22,8 @@
 // A send or receive time-out set on the socket (SO_SNDTIMEO, SO_RCVTIMEO)
 // fails the transfer, unless a SlowLink in force asks to wait another
 // time-out: so a caller can wait long in short slices and act at each one.
+// A socket that does not block fails at once as before: it waited for
+// nothing, so the SlowLink is not asked.
 // Like the clock seam, the SlowLink in force is process-wide.
 #pragma once
 

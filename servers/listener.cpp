@@ -59,6 +59,9 @@ void closeStdout() {
     if (null >= 0) close(null);
 }
 
+// the login deadline is armed (by makeServer, in the child)
+bool loginArmed = false;
+
 // armAlarm - the alarm signal in seconds of the clock in force (0: none)
 void armAlarm(int seconds) {
     const long ms = seconds > 0 ? CurrentClock().RealMillis(1000L * seconds) : 0;
@@ -99,8 +102,10 @@ void sendMesg80(int port) {
 
 // endLoginDeadline - no alarm any more, and none that could still come
 void endLoginDeadline() {
+    if (!loginArmed) return;
     armAlarm(0);
     std::signal(SIGALRM, SIG_IGN);
+    loginArmed = false;
 }
 
 // makeServer - the listener steps up to the accepted connection
@@ -135,6 +140,7 @@ void makeServer(int port) {
     // holds the exchange lock: it gets the same short time again, not the
     // idle limit of an owner's exchange.
     armAlarm(kLoginSeconds);
+    loginArmed = true;
     sockClient = s;
     if (texts.traceLines) logLine(kAcceptLine);
     logLine(texts.hostLine, inet_ntoa(peer.sin_addr));

@@ -13,6 +13,7 @@
 //                          no socket can be made or accept fails.
 //   endLoginDeadline()     the password has been checked: the deadline is
 //                          cancelled and the alarm signal ignored from here on
+//                          (nothing when makeServer armed none)
 //   sendMesg80(port)       the HTTP reply on standard output: "PORT<n>" for a
 //                          port up to 8999, else "ERR ERR "
 //   bindPort(sock, addr, port)  the bind rule alone: the port bound, or

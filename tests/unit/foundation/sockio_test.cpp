@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -231,6 +232,21 @@ TEST(SockIo, SlowLinkWaitsOutTimeOuts) {
         EXPECT_EQ(rc, c.rc) << c.what;
         EXPECT_EQ(rec.quiet, c.quiet) << c.what;
         EXPECT_EQ(rec.moved, c.moved) << c.what;
+    }
+}
+
+// A socket that does not block, or a call told not to, waited for nothing:
+// its failure is no time-out and the SlowLink is not asked.
+TEST(SockIo, SlowLinkNotAskedWithoutAWait) {
+    for (bool nonBlocking : {true, false}) {
+        SocketPair sp;
+        if (nonBlocking) fcntl(sp.ours, F_SETFL, fcntl(sp.ours, F_GETFL) | O_NONBLOCK);
+        Recorder rec;
+        rec.allowed = 5;
+        ScopedSlowLink use(rec);
+        char buf[4];
+        EXPECT_EQ(fullrecv(sp.ours, buf, 4, nonBlocking ? 0 : MSG_DONTWAIT), -1) << nonBlocking;
+        EXPECT_TRUE(rec.quiet.empty()) << nonBlocking;
     }
 }
 
