@@ -38,6 +38,7 @@ BUSY = b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n"
 UNUSABLE = b"Nie mozna zalozyc blokady wymiany w pliku wymiana.lck ("
 EXITS = {"parent": "exit 0", "child": "exit 0"}
 WAIT_SECONDS = 50  # the bound of the wait for the lock
+GETZAM_TITLE = b"Pobranie zamowien systemu Velnora 2.8.1\n"
 
 
 def new_orders(S):
@@ -193,14 +194,23 @@ class Bound(unittest.TestCase):
 
     def test_a_lock_let_go_within_the_bound_is_taken(self):
         held = self.hold()
-        released = threading.Timer(WAIT_SECONDS / FAST_RATE / 4, held.close)
-        released.start()
+
+        def let_go_once_waiting():
+            # The server logs its title before it looks at the lock.
+            while GETZAM_TITLE not in self.log():
+                time.sleep(0.01)
+            held.close()
+
+        releasing = threading.Thread(target=let_go_once_waiting)
+        releasing.start()
         run = start_as_web_server(fast_program("veskgetzam"), self.tree.update, "", subreaper())
         try:
-            released.join()
+            releasing.join()
             self.assertIsNotNone(run.port, run.reply)
             with Link(run.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
+            # The manager went away after the handshake: the exchange ends there.
+            self.assertEqual(run.finish(timeout=60), EXITS)
         finally:
             run.kill()
         self.assertNotIn(BUSY, self.log())
