@@ -27,9 +27,13 @@
 // objects are opened after the locks are taken and closed before they are
 // released. Since a held lock file counts as abandoned once its modification
 // time is kLockStaleSeconds old, the exchange marks it again at every step of
-// a synchronisation (keep), and bounds every wait on the manager to
-// kHeldIdleSeconds, so no two marks lie that far apart while the process
-// lives. When a lock file cannot be created at all, held() is false (and
+// a synchronisation and while bytes move (keep), and at every slice of a
+// wait on the manager (mark), so no two marks lie that far apart while the
+// process lives. A manager stores the orders it fetched before it sends
+// their new keys, and may take long over it: it gets the whole idle limit,
+// since an exchange cut short there would leave them under their temporary
+// keys, to be fetched again by the next one. A shop request meanwhile waits
+// for the locks as the lock rule says. When a lock file cannot be created at all, held() is false (and
 // the order lock, if it was taken, is kept until the object goes). The
 // destructor removes the files it took, the line file's first.
 #pragma once

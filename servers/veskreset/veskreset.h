@@ -23,7 +23,8 @@
 //
 // Contract: everything runs in the update directory under the exchange lock
 // (servers/exlock.h), which main takes before anything else; a second
-// request meanwhile is answered "ERR ERR " and serves nothing. Under that
+// request meanwhile waits for it or, past the wait's bound, is answered
+// "ERR ERR " and serves nothing. Under that
 // lock a stock lock file "stan.lck" of this directory can only be left by a
 // killed exchange, and is removed first. A fatal error before the
 // confirmation ends the exchange through threadup_error (a -1 status, the
