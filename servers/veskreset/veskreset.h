@@ -27,7 +27,8 @@
 //
 // Contract: everything runs in the update directory under the exchange lock
 // (servers/exlock.h), which main takes before anything else; a second
-// request meanwhile is answered "ERR ERR " and serves nothing. Nothing a
+// request meanwhile waits for it or, past the wait's bound, is answered
+// "ERR ERR " and serves nothing. Nothing a
 // request does before the manager's password has been checked touches a
 // table, a working copy or a picture: the working copies are prepared only
 // after the handshake. They are then empty or partial until the exchange

@@ -24,7 +24,8 @@ import orders_peer  # noqa: E402
 from manager_peer import Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from servertree import (CATCH, DATE_RE, MAILTO, OPENING, PUBLISHED, SENDER,  # noqa: E402
-                        SERVER_VERSION, TEXTS, WRONG_PASSWORD, ServerTree, admin_mail, program,
+                        SERVER_VERSION, TEXTS, WRONG_PASSWORD, ServerTree, admin_mail, fast_program,
+                        program,
                         subreaper)
 from test_mail_client import SinkPerClass  # noqa: E402
 
@@ -105,11 +106,13 @@ class OrderExchangeCase(unittest.TestCase):
             self.tree.put("update/baza/dafault.dat", L.table_file("towar", records=goods))
             self.tree.put(PUBLISHED, b"")
 
-    def exchange(self, manager, stock=(), check_locks=True, **how):
+    def exchange(self, manager, stock=(), check_locks=True, fast=False, **how):
         """one request: handshake, then the order exchange; (run, mails). With
-        check_locks, no order lock file may be left (no shop is running)."""
+        check_locks, no order lock file may be left (no shop is running); with
+        fast, the test build of the server, whose waits last less."""
         before = len(self.sink.mails()) if self.sink else 0
-        run = start_as_web_server(program("veskgetzam"), self.tree.update, "", subreaper())
+        server = fast_program("veskgetzam") if fast else program("veskgetzam")
+        run = start_as_web_server(server, self.tree.update, "", subreaper())
         try:
             self.assertIsNotNone(run.port, run.reply)
             with Link(run.port) as link:

@@ -13,6 +13,7 @@ import os
 import socket
 import struct
 import sys
+import threading
 import time
 import unittest
 
@@ -25,7 +26,7 @@ import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
 from manager_peer import ERR_REPLY, Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
-from servertree import CATCH, program, subreaper  # noqa: E402
+from servertree import CATCH, fast_program, program, subreaper  # noqa: E402
 from test_order_exchange import HEAD, LINES, ORDERS, PASSWORD, OrderExchangeCase  # noqa: E402
 
 NETNS_MARK = "VELNORA_ORDER_FAULTS_NETNS"
@@ -114,16 +115,27 @@ class OrderExchangeFaults(OrderExchangeCase):
 
     def test_one_exchange_at_a_time(self):
         # While the orders are being collected, a second order exchange and a
-        # reset are refused at once and touch nothing.
+        # reset wait for the lock up to their bound (the test build of the
+        # servers reaches it in a tenth of the time), are refused and touch
+        # nothing.
         self.lay_out()
         goods = self.tree.get("update/baza/dafault.dat")
         refused = {}
 
+        def other(server):
+            run = start_as_web_server(fast_program(server), self.tree.update, "", subreaper())
+            try:
+                refused[server] = (run.reply, run.finish(timeout=60))
+            finally:
+                run.kill()
+
         def meanwhile(phase, step):
             if (phase, step) == ("orders", "delete"):
-                for server in ("veskgetzam", "veskreset"):
-                    other = start_as_web_server(program(server), self.tree.update, "", subreaper())
-                    refused[server] = (other.reply, other.finish(timeout=60))
+                waiting = [threading.Thread(target=other, args=(s,)) for s in ("veskgetzam", "veskreset")]
+                for t in waiting:
+                    t.start()
+                for t in waiting:
+                    t.join()
 
         manager = orders_peer.Manager()
         run, _ = self.exchange(manager, stock=[(0, 1)], hook=meanwhile)

@@ -10,6 +10,7 @@ documented layouts and texts (layouts.py, reset_scenario.py, servertree.py).
 import os
 import sys
 import tempfile
+import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,7 +25,7 @@ from reset_peer import Manager, checksums  # noqa: E402
 from reset_scenario import (EXTS, FRESH_CRC, PASSWORD, ShopData,  # noqa: E402
                             expected_requests, expected_stock, reset_manager, run_exchange)
 from servertree import (CATCH, DATE_RE, MANAGER_VERSION, OPENING, SERVER_VERSION,  # noqa: E402
-                        ServerTree, program, subreaper)
+                        ServerTree, fast_program, program, subreaper)
 
 NETNS_MARK = "VELNORA_RESET_EXCHANGE_NETNS"
 DATE = b"<date>\n"
@@ -206,16 +207,27 @@ class ResetExchange(unittest.TestCase):
             b"Blad krytyczny: Nie zgadzaja sie kody CRC baz na serwerze i managerze.\n" + CATCH))
 
     def test_a_second_request_while_one_runs_is_refused(self):
+        # The second requests wait for the lock up to their bound, which the
+        # test build of the servers reaches in a tenth of the time; they are
+        # then refused and touch nothing.
         first = start_as_web_server(program("veskreset"), self.tree.update, "", subreaper())
         try:
             self.assertIsNotNone(first.port)
-            for name in ("veskreset", "veskup"):
-                second = start_as_web_server(program(name), self.tree.update, "", subreaper())
+            refused = {}
+
+            def second(name):
+                run = start_as_web_server(fast_program(name), self.tree.update, "", subreaper())
                 try:
-                    self.assertEqual(second.reply, ERR_REPLY)
-                    self.assertEqual(second.finish(timeout=30), {"parent": "exit 0"})
+                    refused[name] = (run.reply, run.finish(timeout=60))
                 finally:
-                    second.kill()
+                    run.kill()
+
+            waiting = [threading.Thread(target=second, args=(name,)) for name in ("veskreset", "veskup")]
+            for t in waiting:
+                t.start()
+            for t in waiting:
+                t.join()
+            self.assertEqual(refused, {name: (ERR_REPLY, {"parent": "exit 0"}) for name in ("veskreset", "veskup")})
             manager = reset_manager()
             with Link(first.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
@@ -224,8 +236,8 @@ class ResetExchange(unittest.TestCase):
             self.assertEqual(first.finish(timeout=120), EXITS)
         finally:
             first.kill()
-        self.assertIn(b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n",
-                      self.tree.log_lines())
+        self.assertEqual(self.tree.log_lines().count(b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n"),
+                         2)
         self.assertEqual(self.shop.live("dat"), reset_manager().tables["towar"])
 
 

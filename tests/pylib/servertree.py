@@ -9,6 +9,10 @@ the servers are documented to write.
     tree.log_lines()               "update.log" as a list of byte lines
     tree.passwd(), tree.passwd_mode()
     program(name)                  the built server, e.g. program("veskop")
+    fast_program(name)             the test build of an exchange server
+                                   (veskreset, veskup, veskgetzam) whose every
+                                   wait lasts FAST_RATE times less: its lock
+                                   bound, deadlines, slices and idle limit
     subreaper()                    the driver that reaps the forked child
     crypt_hash(pw), crypt_matches(pw, stored)   the system's crypt(3), through
                                    ctypes, to make and check "passwd" hashes
@@ -103,6 +107,13 @@ def fatal(text):
 
 def program(name):
     return os.path.join(os.environ["VELNORA_BIN"], "nph-%s.exe" % name)
+
+
+FAST_RATE = 10
+
+
+def fast_program(name):
+    return os.path.join(os.environ["VELNORA_BIN"], "fast", "nph-%s.exe" % name)
 
 
 def subreaper():
