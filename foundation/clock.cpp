@@ -30,6 +30,17 @@ void SystemClock::SleepMillis(int ms) {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
+// FastClock::Now - the real time
+long FastClock::Now() { return systemClock().Now(); }
+
+// FastClock::SleepMillis - a real sleep rate times shorter
+void FastClock::SleepMillis(int ms) {
+    if (ms > 0) systemClock().SleepMillis(static_cast<int>(RealMillis(ms)));
+}
+
+// FastClock::RealMillis - ms / rate, rounded up so a wait never vanishes
+long FastClock::RealMillis(long ms) { return ms <= 0 ? ms : (ms + rate_ - 1) / rate_; }
+
 // CurrentClock - the clock a test set, or the system's
 Clock& CurrentClock() { return current ? *current : systemClock(); }
 

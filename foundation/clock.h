@@ -7,11 +7,16 @@
 //   SetClock(&c) / SetClock(nullptr)  replace the clock / go back to the system's
 //   ScopedClock use(c);         replace it for one scope
 //   StandingClock c(t);         a clock that stays at t and never waits
+//   FastClock c(rate);          real dates, but every wait rate times shorter
+//   CurrentClock().RealMillis(ms)  how long the kernel is to time a wait of ms
+//                               on this clock (a socket time-out, a timer)
 //
 // Contract: production code never calls time() or sleep() for anything a
 // test must control (lock waits, record stamps); it asks CurrentClock().
-// Two calls in the same second may give the same value. The seam is
-// process-wide and not thread-safe: the programs have no threads.
+// Two calls in the same second may give the same value. Waits the kernel
+// times for us (socket time-outs, the servers' deadlines) are asked for in
+// RealMillis of their length, so a clock that waits less shortens them too.
+// The seam is process-wide and not thread-safe: the programs have no threads.
 #pragma once
 
 class Clock {
@@ -21,6 +26,9 @@ class Clock {
     virtual long Now() = 0;
     // SleepMillis - wait for ms milliseconds (nothing when ms <= 0)
     virtual void SleepMillis(int ms) = 0;
+    // RealMillis - the real milliseconds a wait of ms on this clock lasts; at
+    // least 1 for a positive ms, since a time-out of 0 means none at all
+    virtual long RealMillis(long ms) { return ms; }
 };
 
 // SystemClock - the real clock: time() and nanosleep()
@@ -40,6 +48,20 @@ class StandingClock : public Clock {
 
   private:
     long now_;
+};
+
+// FastClock - the system's dates, stamps and lock-file ages, with every wait
+// (a sleep, and what RealMillis gives the kernel) rate times shorter; test
+// builds of the servers put it in force so that their minutes pass in seconds
+class FastClock : public Clock {
+  public:
+    explicit FastClock(int rate) : rate_(rate > 0 ? rate : 1) {}
+    long Now() override;
+    void SleepMillis(int ms) override;
+    long RealMillis(long ms) override;
+
+  private:
+    int rate_;
 };
 
 // CurrentClock - the clock in force

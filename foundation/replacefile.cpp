@@ -26,14 +26,20 @@ bool writeAll(int fd, const char* data, std::size_t len) {
     return true;
 }
 
+// lessUmask - bits less the process's umask
+mode_t lessUmask(mode_t bits) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return bits & ~mask;
+}
+
 // targetMode - the permission bits the new file is to carry
 mode_t targetMode(const char* path, int mode) {
+    if (mode == kPlainMode) return lessUmask(0644);
     if (mode != kKeepMode) return static_cast<mode_t>(mode) & 07777;
     struct stat st;
     if (::lstat(path, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return lessUmask(0666);
 }
 
 // openTemporary - a fresh file beside path, created exclusively; -1 on failure

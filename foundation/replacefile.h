@@ -12,20 +12,25 @@
 //   kKeepMode                            mode argument: the replaced file's
 //                                        permission bits, or 0666 less the
 //                                        umask for a new file
+//   kPlainMode                           mode argument: 0644 less the umask,
+//                                        whatever the replaced file carried
 //
 // Contract: the content goes to a temporary file in path's own directory
 // (a hidden name beginning with '.' and holding the process id) and is then
 // renamed over path in one step, so a concurrent reader sees the
 // old file or the new one, never a mixture. A symbolic link at path is
 // replaced by a plain file, not followed. On every failure the temporary
-// file is removed and path is left as it was. Any other mode is set exactly
-// (not reduced by the umask). Nothing raises.
+// file is removed and path is left as it was. kPlainMode never makes a file
+// executable, so content from outside cannot become a program by taking
+// the place of one. Any other mode is set exactly (not reduced by the
+// umask). Nothing raises.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
 inline constexpr int kKeepMode = -1;
+inline constexpr int kPlainMode = -2;
 
 // replaceFile - write len bytes as the new content of path; 0, -2 or -3
 int replaceFile(const char* path, const char* data, std::size_t len, int mode);

@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "foundation/clock.h"
 #include "foundation/mlock.h"
 #include "servers/listener.h"
 #include "servers/slog.h"
@@ -17,29 +20,56 @@ ExchangeLock::~ExchangeLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-// ExchangeLock::take - open the lock file and try an exclusive flock once
-bool ExchangeLock::take() {
-    if (fd_ >= 0) return true;
-    const int fd = ::open(kExchangeLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+// ExchangeLock::take - open the plain lock file and try an exclusive flock once
+ExchangeLock::Take ExchangeLock::take() {
+    if (fd_ >= 0) return Take::Taken;
+    const int fd = ::open(kExchangeLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        error_ = errno;
+        return Take::Unusable;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = 0;  // something else than a plain file in its place
+        ::close(fd);
+        return Take::Unusable;
+    }
     int r;
     do {
         r = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
+        const int why = errno;
         ::close(fd);
-        return false;
+        if (why == EWOULDBLOCK) return Take::Busy;
+        error_ = why;
+        return Take::Unusable;
     }
     fd_ = fd;
-    return true;
+    return Take::Taken;
 }
 
-// beginExchange - take the lock and clear a killed exchange's stock lock; else refuse
+// ExchangeLock::reason - why the last take found the lock unusable
+const char* ExchangeLock::reason() const { return error_ != 0 ? std::strerror(error_) : kLockNotPlainText; }
+
+// beginExchange - take the lock, waiting out a busy one for a bounded time; else refuse
 bool beginExchange(ExchangeLock& lock) {
-    if (!lock.take()) {
-        logLine("%s", kBusyLine);
-        sendMesg80(kPortFailed);
-        return false;
+    long waited = 0;
+    for (;;) {
+        const ExchangeLock::Take t = lock.take();
+        if (t == ExchangeLock::Take::Taken) break;
+        if (t == ExchangeLock::Take::Unusable) {
+            logLine(kLockUnusableLine, lock.reason());
+            sendMesg80(kPortFailed);
+            return false;
+        }
+        if (waited >= 1000L * kExchangeWaitSeconds) {
+            logLine("%s", kBusyLine);
+            sendMesg80(kPortFailed);
+            return false;
+        }
+        CurrentClock().SleepMillis(kExchangeRetryMillis);
+        waited += kExchangeRetryMillis;
     }
     mUnLock(LOCK_STAN);
     return true;

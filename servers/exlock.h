@@ -4,23 +4,41 @@
 //
 // Interface:
 //   ExchangeLock lock;        not yet held
-//   lock.take()               true when this process now holds the lock;
-//                             false at once when another exchange holds it
-//                             (or the lock file cannot be made)
+//   lock.take()               one try: Taken when this process now holds the
+//                             lock, Busy when another exchange holds it,
+//                             Unusable when the lock file cannot be made or
+//                             locked for another reason (lock.reason() the
+//                             system's words for it)
 //   lock.held()
 //   beginExchange(lock)       an exchange's first step: true once lock is
-//                             held; false when another exchange holds it,
-//                             after logging kBusyLine and answering the
-//                             request "ERR ERR " (sendMesg80 with kPortFailed)
+//                             held. While another exchange holds it, waits
+//                             for it, up to kExchangeWaitSeconds, trying
+//                             again every kExchangeRetryMillis; false after
+//                             that bound, having logged kBusyLine and
+//                             answered the request "ERR ERR " (sendMesg80
+//                             with kPortFailed). An unusable lock file is
+//                             answered so at once, with kLockUnusableLine in
+//                             the log instead.
 //   kExchangeLockFile         the lock file in the update directory
 //
 // Contract: the lock is a flock on kExchangeLockFile (created 0600 when
-// absent, never removed). It belongs to the open file, so a forked child
-// inherits it and keeps it after its parent has ended; it ends when the
-// last process holding the file ends, however it ends (a killed exchange
-// leaves no stale lock). The destructor therefore only closes this
-// process's descriptor and never unlocks: an unlock by the parent of a fork
-// would release the child's lock too.
+// absent, never removed), which must be a plain file: a link, a directory or
+// anything else in its place makes it unusable. It belongs to the open file,
+// so a forked child inherits it and keeps it after its parent has ended; it
+// ends when the last process holding the file ends, however it ends (a
+// killed exchange leaves no stale lock). The destructor therefore only
+// closes this process's descriptor and never unlocks: an unlock by the
+// parent of a fork would release the child's lock too.
+//
+// The manager starts its next exchange as soon as one has given its final
+// status, while the one before may still recount and publish: the wait lets
+// that request through instead of refusing it. The wait comes before the
+// HTTP reply, so the reply alone comes later: the bound stays below the
+// time a web server gives a program for its first output (Apache's Timeout,
+// 60 seconds in the configuration the tests run under), so a refused
+// request still gets its "ERR ERR " rather than the web server's error. The
+// wait's sleeps go through the clock seam (foundation/clock.h), and a clock
+// that waits less shortens the bound with them.
 //
 // Only the exchanges take the stock lock file "stan.lck" of the update
 // directory, one at a time: a stock lock file beginExchange finds once it
@@ -30,25 +48,36 @@
 #pragma once
 
 inline constexpr char kExchangeLockFile[] = "wymiana.lck";
-// another exchange holds the lock: this request is refused
+inline constexpr int kExchangeWaitSeconds = 50;
+inline constexpr int kExchangeRetryMillis = 100;
+// another exchange held the lock for the whole wait: this request is refused
 inline constexpr char kBusyLine[] = "Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n";
+// the lock file cannot be made or locked ("%s": what the system says why)
+inline constexpr char kLockUnusableLine[] =
+    "Nie mozna zalozyc blokady wymiany w pliku wymiana.lck (%s). Zadanie odrzucone.\n";
+inline constexpr char kLockNotPlainText[] = "to nie jest zwykly plik";
 
 class ExchangeLock {
   public:
+    enum class Take { Taken, Busy, Unusable };
+
     ExchangeLock() = default;
     ExchangeLock(const ExchangeLock&) = delete;
     ExchangeLock& operator=(const ExchangeLock&) = delete;
     // ~ExchangeLock - close this process's descriptor of the lock file
     ~ExchangeLock();
 
-    // take - try once to take the lock; true when held
-    bool take();
+    // take - try once to take the lock
+    Take take();
     // held - this object holds the lock
     bool held() const { return fd_ >= 0; }
+    // reason - why the last take gave Unusable
+    const char* reason() const;
 
   private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
-// beginExchange - the lock taken for this exchange, or the request refused; true when held
+// beginExchange - the lock taken for this exchange, waited for while busy, or the request refused; true when held
 bool beginExchange(ExchangeLock& lock);

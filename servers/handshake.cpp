@@ -5,6 +5,7 @@
 #include "servers/errors.h"
 #include "servers/globals.h"
 #include "servers/linkio.h"
+#include "servers/listener.h"
 #include "servers/passwd.h"
 #include "servers/slog.h"
 #include "servers/texts.h"
@@ -22,7 +23,7 @@ void handshake() {
     if (recvBounded(version, kHandshakeLimit) != 0) threadup_error(kNetTitle, kVersionRecvText);
     const std::string managerVersion = payloadText(version);
     logLine(kServerVersionLine, kProtocolVersion);
-    logLine(kManagerVersionLine, managerVersion.c_str());
+    logLine(kManagerVersionLine, peerText(managerVersion).c_str());
     if (managerVersion != kProtocolVersion) {
         sendStatus(-1);
         CurrentClock().SleepMillis(kMismatchPauseMillis);
@@ -34,6 +35,7 @@ void handshake() {
     ChFileBody password;
     if (recvBounded(password, kHandshakeLimit) != 0) threadup_error(kNetTitle, texts.passwordReceiveText);
     PasswordCheck check = checkPassword(payloadText(password));
+    endLoginDeadline();
     if (texts.traceLines) logLine(kPasswordLine);
     if (check != PasswordCheck::PasswordRight) {
         sendStatus(-1);

@@ -13,7 +13,10 @@
 // two-second pause for a wrong version); a password that does not arrive
 // likewise. A wrong password, or a "passwd" that cannot be read, is answered
 // with -1 and ends through updateError (log, mail, then exit or raise as the
-// server's row says). The passwords themselves are never logged.
+// server's row says). The passwords themselves are never logged; the
+// version text is logged with its control bytes escaped (servers/slog.h).
+// The whole handshake runs under the login deadline armed at the accept,
+// which ends once the password has been checked (servers/listener.h).
 #pragma once
 
 // handshake - version and password; returns when the manager is admitted

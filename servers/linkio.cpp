@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "foundation/clock.h"
 #include "servers/globals.h"
 #include "transfer/filebody.h"
 #include "transfer/inchunks.h"
@@ -44,10 +45,12 @@ std::string payloadText(const Chunk& chunk) {
     return std::string(p, strnlen(p, static_cast<size_t>(chunk.Size())));
 }
 
-// setIdleLimit - receive and send time-outs on the socket
+// setIdleLimit - receive and send time-outs on the socket, as the clock in force waits
 int setIdleLimit(int sock, int seconds) {
+    const long ms = CurrentClock().RealMillis(1000L * seconds);
     timeval limit{};
-    limit.tv_sec = seconds;
+    limit.tv_sec = ms / 1000;
+    limit.tv_usec = (ms % 1000) * 1000;
     if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return -1;
     if (setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return -1;
     return 0;

@@ -11,13 +11,16 @@
 //                                before anything is allocated)
 //   payloadText(chunk)           the payload up to its first zero byte or its end
 //   setIdleLimit(sock, seconds)  a receive or send that waits longer fails
+//                                (seconds of the clock in force, so a test
+//                                clock that waits less shortens it too)
 //   kHandshakeLimit, kIdleSeconds
 //
 // Contract: until the manager has proved its password every receive goes
 // through recvBounded with kHandshakeLimit, so an unknown peer cannot make the
 // server allocate more than that. After setIdleLimit a silent peer ends the
 // exchange as a broken connection does (the receive returns -1) instead of
-// holding the server for ever.
+// holding the server for ever, unless a SlowLink in force waits on
+// (foundation/sockio.h).
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,18 @@ void closeStdout() {
     if (null >= 0) close(null);
 }
 
+// the login deadline is armed (by makeServer, in the child)
+bool loginArmed = false;
+
+// armAlarm - the alarm signal in seconds of the clock in force (0: none)
+void armAlarm(int seconds) {
+    const long ms = seconds > 0 ? CurrentClock().RealMillis(1000L * seconds) : 0;
+    itimerval t{};
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_usec = (ms % 1000) * 1000;
+    setitimer(ITIMER_REAL, &t, nullptr);
+}
+
 // acceptManager - wait for one connection; -1 on failure
 int acceptManager(int listener, sockaddr_in& peer) {
     for (;;) {
@@ -87,6 +100,14 @@ void sendMesg80(int port) {
         std::printf("%s\n", "ERR ERR ");
 }
 
+// endLoginDeadline - no alarm any more, and none that could still come
+void endLoginDeadline() {
+    if (!loginArmed) return;
+    armAlarm(0);
+    std::signal(SIGALRM, SIG_IGN);
+    loginArmed = false;
+}
+
 // makeServer - the listener steps up to the accepted connection
 void makeServer(int port) {
     const ServerTexts& texts = serverTexts();
@@ -111,14 +132,18 @@ void makeServer(int port) {
     closeStdout();
     if (texts.traceLines) logLine(kAfterCloseLine);
     std::signal(SIGALRM, SIG_DFL);
-    alarm(kAcceptSeconds);
+    armAlarm(kAcceptSeconds);
     sockaddr_in peer{};
     int s = acceptManager(listener, peer);
     if (s < 0) threadup_error(kNetTitle, kNoAcceptText);
+    // Until the password is checked the peer is nobody in particular, and it
+    // holds the exchange lock: it gets the same short time again, not the
+    // idle limit of an owner's exchange.
+    armAlarm(kLoginSeconds);
+    loginArmed = true;
     sockClient = s;
     if (texts.traceLines) logLine(kAcceptLine);
     logLine(texts.hostLine, inet_ntoa(peer.sin_addr));
-    std::signal(SIGALRM, SIG_IGN);
     close(listener);
     setIdleLimit(sockClient, kIdleSeconds);
     // A chunk goes out as two sends (header, payload); without this the second

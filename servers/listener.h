@@ -8,9 +8,12 @@
 //                          ends with status 0, the child lets go of standard
 //                          output (and of standard error, which the web server
 //                          also waits on), then waits up to 30 seconds for one
-//                          connection, which becomes sockClient. Raises through
-//                          threadup_error when no socket can be made or accept
-//                          fails.
+//                          connection, which becomes sockClient, and arms the
+//                          login deadline. Raises through threadup_error when
+//                          no socket can be made or accept fails.
+//   endLoginDeadline()     the password has been checked: the deadline is
+//                          cancelled and the alarm signal ignored from here on
+//                          (nothing when makeServer armed none)
 //   sendMesg80(port)       the HTTP reply on standard output: "PORT<n>" for a
 //                          port up to 8999, else "ERR ERR "
 //   bindPort(sock, addr, port)  the bind rule alone: the port bound, or
@@ -23,9 +26,12 @@
 // web server that ends the program it started when the reply ends cannot stop
 // the fork. The log is flushed before the fork, so no line is written twice.
 // In the child, no connection within kAcceptSeconds ends the process by the
-// alarm signal's default action; once connected the alarm is ignored, the
-// listening socket closed, and every wait on sockClient bounded by
-// kIdleSeconds.
+// alarm signal's default action; so does a connected peer that has not had
+// its password checked within kLoginSeconds of the accept (a silent or
+// trickling peer holds the exchange lock no longer than that). Once
+// connected the listening socket is closed and every wait on sockClient
+// bounded by kIdleSeconds, which alone applies after endLoginDeadline. Both
+// deadlines are seconds of the clock in force (foundation/clock.h).
 #pragma once
 
 #include <netinet/in.h>
@@ -34,9 +40,13 @@ inline constexpr int kFirstPort = 5001;
 inline constexpr int kPortFailed = 9000;
 inline constexpr int kListenBacklog = 5;
 inline constexpr int kAcceptSeconds = 30;
+inline constexpr int kLoginSeconds = 30;
 
 // makeServer - listener, reply, fork, accept
 void makeServer(int port);
+
+// endLoginDeadline - the login is over: no alarm from here on
+void endLoginDeadline();
 
 // sendMesg80 - the HTTP reply announcing port
 void sendMesg80(int port);

@@ -1,6 +1,7 @@
 // publish.cpp - whole-file copies by rename, and removal (see publish.h).
 #include "servers/publish.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,23 @@ int deleteFile(const char* path) {
 }
 
 // copyOrLog - the copy, or its line in the log
-void copyOrLog(const char* src, const char* dst, const char* ext) {
-    if (copyFile(src, dst) != 0) logLine(kNoFileLine, ext);
+bool copyOrLog(const char* src, const char* dst, const char* ext) {
+    if (copyFile(src, dst) == 0) return true;
+    logLine(kNoFileLine, ext);
+    return false;
+}
+
+// markPublished - an empty marker file
+void markPublished() { replaceFile(kPublishedMarker, "", 0, kPlainMode); }
+
+// clearPublished - unlink; only a marker that is gone counts
+bool clearPublished() {
+    ::unlink(kPublishedMarker);
+    return !wasPublished();
+}
+
+// wasPublished - the marker exists (as anything: the test is its name)
+bool wasPublished() {
+    struct stat st;
+    return ::lstat(kPublishedMarker, &st) == 0;
 }

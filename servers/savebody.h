@@ -7,9 +7,10 @@
 //                          whole, or an empty body (saved as an empty file)
 //
 // Contract: the results are those of ChFileBody::Save, but the file is
-// replaced atomically (foundation/replacefile.h) and keeps the permission
-// bits of the file it replaces, so a shop request reading it meanwhile sees
-// the old content or the new, never half of one.
+// replaced atomically (foundation/replacefile.h), so a shop request reading
+// it meanwhile sees the old content or the new, never half of one. What the
+// manager sends is data, never a program: the file always gets mode 0644
+// less the umask, whatever the file it replaces carried.
 #pragma once
 
 #include "transfer/chunk.h"

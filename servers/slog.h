@@ -3,6 +3,9 @@
 // Interface:
 //   slog()                     the Tempfile on "update.log" (mode "a+", kept)
 //   logLine(format, ...)       one formatted line into it
+//   peerText(text)             a text from the peer as the log shows it:
+//                              each control byte (0x00-0x1F, 0x7F) as
+//                              "\xNN", every other byte as it stands
 //
 // Contract: the log is opened in the working directory on the first call,
 // which serverMain makes before anything else, and closed when the program
@@ -10,8 +13,12 @@
 // or by a fork's parent leaves no line unwritten and none written twice, and
 // the lines of several server processes sharing the file never split. Log
 // lines are Windows-1250; outside data goes in as an argument, never as the
-// format. A log that cannot be opened loses its lines silently.
+// format, and a text from the peer (a version text, a name) goes in through
+// peerText, so it can neither end its line nor forge another. A log that
+// cannot be opened loses its lines silently.
 #pragma once
+
+#include <string>
 
 #include "foundation/tempfile.h"
 
@@ -23,3 +30,6 @@ Tempfile& slog();
 
 // logLine - append one formatted line and flush it
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// peerText - text with its control bytes escaped for the log
+std::string peerText(const std::string& text);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "shop/zamowienie.h"
 
@@ -28,20 +29,24 @@ int KLIENT::nrKlienta() {
     std::rewind(f);
     if (std::fgets(text, sizeof text, f) == nullptr) text[0] = 0;
     long n = std::strtol(text, nullptr, 10);
-    if (n < 0 || n >= INT_MAX) {
-        // a number that cannot be raised is no number to hand out twice
-        lseek(fd, 0, SEEK_SET);
-        lockf(fd, F_ULOCK, 0);
-        std::fclose(f);
-        return -1;
-    }
+    // client numbers are drawn at random, so the counter only counts visits:
+    // one that cannot be raised starts again rather than stop every visit
+    const bool restart = n < 0 || n >= INT_MAX;
+    char next[32];
+    int length = std::snprintf(next, sizeof next, "%ld", restart ? 1 : n + 1);
     std::rewind(f);
-    std::fprintf(f, "%ld", n + 1);
-    std::fflush(f);
+    bool written = std::fputs(next, f) >= 0;
+    if (restart) {
+        // the old digits must not stay behind the 1; the installer's line end may
+        const char* end = std::strstr(text, "\r\n") ? "\r\n" : std::strchr(text, '\n') ? "\n" : "";
+        length += std::fputs(end, f) >= 0 ? static_cast<int>(std::strlen(end)) : 0;
+        written = written && std::fflush(f) == 0 && ftruncate(fd, length) == 0;
+    }
+    written = std::fflush(f) == 0 && written;
     lseek(fd, 0, SEEK_SET);
     lockf(fd, F_ULOCK, 0);
-    std::fclose(f);
-    return static_cast<int>(n + 1);
+    const bool closed = std::fclose(f) == 0;
+    return written && closed ? (restart ? 1 : static_cast<int>(n + 1)) : -1;
 }
 
 // KLIENT::zapisDoTemp - append one line to the client's basket.

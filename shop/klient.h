@@ -7,8 +7,10 @@
 //
 // Interface:
 //   nrKlienta()     advances the counter and returns its new value; -1 when
-//                   the counter file cannot be opened (no file is created
-//                   then). Pages do not hand this value out: a new visit
+//                   the counter file cannot be opened or written (no file
+//                   is created then). A counter that cannot be advanced as
+//                   a number (2147483647, negative, not a number) starts
+//                   again at 1. Pages do not hand this value out: a new visit
 //                   takes its number from nowyKlient (nowy_klient.h), which
 //                   advances the counter through here and draws the number.
 //   zapisDoTemp(name, goods, qty, payment, transport)
@@ -22,7 +24,8 @@
 // Contract: the new value reaches the file before the lock is released, so
 // concurrent processes never get the same number. The counter is written from
 // offset 0 without truncation: bytes after the digits (a line end left by
-// the installer) stay.
+// the installer) stay. A restart writes "1" and the line end the file had,
+// and the file ends there, so no digit of the old value is left behind.
 #pragma once
 
 class KLIENT {

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/convert.h"
+#include "foundation/edition.h"
+
 // czlonekKlubu - records the manager made carry an ID above 0.
 bool czlonekKlubu(const happyklitem& m) { return m.ID > 0; }
 
@@ -19,4 +22,10 @@ bool hasloZgodne(const happyklitem& m, const char* posted) {
 void wpiszHaslo(happyklitem& m, const char* text) {
     std::memset(m.phi_password, 0, sizeof m.phi_password);
     if (text != nullptr) std::memcpy(m.phi_password, text, strnlen(text, sizeof m.phi_password - 1));
+}
+
+// doKodowaniaKlubu - ISO-8859-2 to Windows-1250 in the Polish edition only,
+// as the search converts its text before comparing with records.
+void doKodowaniaKlubu(char* text) {
+    if (!velnora::kEnglish) CONVERT().isoToWin(text);
 }

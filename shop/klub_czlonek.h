@@ -9,6 +9,11 @@
 //   hasloZgodne(m, posted)   posted is the record's password, compared whole
 //   wpiszHaslo(m, text)      text (cut at 15 characters) becomes the
 //                            record's password; every byte after it is zero
+//   doKodowaniaKlubu(text)   a posted login or password, in place, in the
+//                            club file's code page: the Polish edition's
+//                            pages post ISO-8859-2, the file holds the
+//                            manager's Windows-1250; the English edition's
+//                            texts are left as posted
 //
 // Contract: the stored password is read only within its 16-byte field, so a
 // field without a terminator is never read past (and, holding 16 characters,
@@ -28,3 +33,6 @@ bool hasloZgodne(const happyklitem& m, const char* posted);
 
 // wpiszHaslo - a new password, zero-filled behind its end
 void wpiszHaslo(happyklitem& m, const char* text);
+
+// doKodowaniaKlubu - a posted text in the club file's code page
+void doKodowaniaKlubu(char* text);

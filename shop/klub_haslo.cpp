@@ -119,6 +119,7 @@ void changePassEvent() {
             komunikat(texts.clubNotFilled, 997, false, "msg_s.gif");
             return;
         }
+        doKodowaniaKlubu(f.text);
     }
     if (std::strcmp(nowe, kopia) != 0) {
         komunikat(texts.clubRetypeDiffers, 997, false, "msg_s.gif");

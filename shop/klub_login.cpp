@@ -53,6 +53,8 @@ int odczytHaslaKlub() {
     char haslo[kHasloPole] = {0};
     cgiFormString("fnazwa", login, sizeof login);
     cgiFormString("fhaslo", haslo, sizeof haslo);
+    doKodowaniaKlubu(login);
+    doKodowaniaKlubu(haslo);
     if (login[0] != 0 && haslo[0] != 0) {
         HAPPYKLDB members(FILE_HAPPYKL, "");
         const happyklitem m = members.happykl(login);

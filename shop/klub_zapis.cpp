@@ -6,7 +6,8 @@
 // with any basket file. Opening the object takes the monthly log's lock
 // before any field is read, so applications and orders are logged one at a
 // time; its destruction ends the log entry with the separator line, also
-// after a refusal.
+// after a refusal. The texts are single lines: a posted line break would
+// put lines of the visitor's own into the log and the mail.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "shop/klub.h"
 #include "shop/settings.h"
 #include "shop/texts.h"
+#include "shop/zamow_dane.h"
 #include "shop/zamowienie.h"
 
 namespace {
@@ -44,6 +46,7 @@ void zapis(bool firm) {
     char pola[Wymagane][kPole] = {};
     for (int i = 0; i < Wymagane; ++i) {
         cgiFormString(kWymagane[i], pola[i], kPole);
+        jednaLinia(pola[i]);
         if (pola[i][0] == 0) {
             komunikat(texts.clubNotFilled, 997, false, "msg_s.gif");
             return;
@@ -51,6 +54,7 @@ void zapis(bool firm) {
     }
     char email[kPole] = {0};
     cgiFormString("femail", email, sizeof email);
+    jednaLinia(email);
     int nip[4] = {0, 0, 0, 0};
     if (firm) {
         for (int i = 0; i < 4; ++i) {

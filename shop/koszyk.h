@@ -19,9 +19,10 @@
 //
 // Contract: the client is the posted "fklient" when it is a client number;
 // no page here creates a basket but stworzKlienta. A basket that is missing
-// or shorter than its header, or that holds a line whose goods slot the
-// goods table cannot give, ends the page in the I/O error box; so does a
-// line that cannot be rewritten while cancelling (lines rewritten before it
+// or shorter than its header ends the page in the I/O error box; a line
+// whose goods slot holds no live goods record is passed over like a
+// cancelled one (koszyk_linia.h). A line that cannot be rewritten while
+// cancelling ends the page in the error box too (lines rewritten before it
 // stay rewritten). Payment and transport kinds of lines are bounds-checked
 // wherever they are used (koszyk_sumy.h).
 #pragma once

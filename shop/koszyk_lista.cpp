@@ -11,10 +11,10 @@
 
 #include "tables/edition/iso_baza.h"
 #include "tables/happykldb.h"
-#include "tables/templ_texts.h"
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/koszyk.h"
+#include "shop/koszyk_linia.h"
 #include "shop/koszyk_sumy.h"
 #include "shop/nowy_klient.h"
 #include "shop/settings.h"
@@ -42,10 +42,6 @@ void amountCell(LICZBA a) {
     std::fprintf(cgiOut, "<td><font color=\"%s\">%s %s</font></td>\n", CNAME.c_str(), a.getValue(),
                  WALUTA.c_str());
 }
-
-// readable - whether a goods record is what the table holds in that slot
-// (live or free), not the failure record of a slot it cannot give
-bool readable(const towaritem& g, int32_t slot) { return g.numid == slot || g.numid == TABLE_FREE; }
 
 // nipValue - a tax-number text read as a decimal number, 0 when it is none
 long nipValue(const happyklitem& m) {
@@ -107,16 +103,15 @@ void button(const char* label) {
     std::fprintf(cgiOut, "<INPUT TYPE=Submit VALUE=\"%s\" name=\"fbutton\">\n", label);
 }
 
-// lines - the basket's live lines into the table and the totals; false when
-// a line names goods the table cannot give
-bool lines(ZAMOWIENIE& basket, ISO_BAZA_TOWAR& goods, const towarhdr& h, bool member, int mode,
+// lines - the basket's live lines into the table and the totals; a line
+// whose goods are gone is passed over like a cancelled one
+void lines(ZAMOWIENIE& basket, ISO_BAZA_TOWAR& goods, const towarhdr& h, bool member, int mode,
            BasketTotals& totals) {
     const int n = basket.ileElem();
     for (int i = 0; i < n; ++i) {
-        if (basket.readTowar(&basket.linia, i) != 1 || basket.linia.towar == -666) continue;
-        const ZAMOWIENIE::zamowionyTowar line = basket.linia;
-        towaritem g = goods.info_towar(static_cast<long>(line.towar));
-        if (!readable(g, line.towar)) return false;
+        ZAMOWIENIE::zamowionyTowar line;
+        towaritem g;
+        if (!liniaKoszyka(basket, goods, i, line, g)) continue;
         const LineValues v = lineValues(g, h, line.ilosc, line.transport, member);
         totals.add(v, line.ilosc, member);
         std::fprintf(cgiOut, "<tr bgcolor=\"%s\">\n", CBACKNAME.c_str());
@@ -133,7 +128,6 @@ bool lines(ZAMOWIENIE& basket, ISO_BAZA_TOWAR& goods, const towarhdr& h, bool me
         }
         std::fputs("</tr>\n", cgiOut);
     }
-    return true;
 }
 
 }  // namespace
@@ -186,10 +180,7 @@ void listaZamowien(int mode) {
     const bool member = header != -9;
     const towarhdr h = goods.info_header();
     BasketTotals totals;
-    if (!lines(basket, goods, h, member, mode, totals)) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return;
-    }
+    lines(basket, goods, h, member, mode, totals);
     totals.finish(goods.readrabat());
 
     long firm = kOrdinary;
@@ -232,6 +223,7 @@ void ankietaKtora() {
     cgiFormString("fbutton", pressed, sizeof pressed);
     int cards = 0;
     {
+        ISO_BAZA_TOWAR goods(FILE_TOWAR);
         ZAMOWIENIE basket(std::to_string(client).c_str());
         const int n = basket.ileElem();
         for (int j = 0; j < n; ++j) {
@@ -241,8 +233,10 @@ void ankietaKtora() {
                 blad(texts.ioError, 999, "msg_s.gif");
                 return;
             }
-            // payment kind 4 is the card
-            if (basket.linia.platnosc == 4 && basket.linia.towar != -666) ++cards;
+            // payment kind 4 is the card; a line whose goods are gone orders nothing
+            ZAMOWIENIE::zamowionyTowar line;
+            towaritem g;
+            if (liniaKoszyka(basket, goods, j, line, g) && line.platnosc == 4) ++cards;
         }
     }
     if (std::strcmp(pressed, texts.basketForPerson) == 0) {

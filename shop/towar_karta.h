@@ -33,8 +33,9 @@
 //                       what the add commands do first: a quantity of
 //                       MAXTOWKOSZ or more gives the too-many message (with
 //                       icon), "Początek" the top groups (Koniec); unless the
-//                       button is "Powrót" a positive quantity appends the
-//                       line (Dodano; a refused or failed write the I/O error
+//                       button is "Powrót" a positive quantity of a slot
+//                       that holds its live goods record appends the line
+//                       (Dodano; a refused or failed write the I/O error
 //                       box, Koniec); else Pominieto.
 //   towarZamow()        command "4", posted by the card and by the stock
 //                       warning: checks the quantity against MAXTOWKOSZ,

@@ -14,6 +14,7 @@
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/klient.h"
+#include "shop/koszyk_linia.h"
 #include "shop/settings.h"
 #include "shop/sklep_wspolne.h"
 #include "shop/texts.h"
@@ -71,6 +72,12 @@ Dodanie dodajDoKoszyka(const char* button, int quantity, int client, int slot, i
         return Dodanie::Koniec;
     }
     if (std::strcmp(button, texts.groupBack) == 0 || quantity <= 0) return Dodanie::Pominieto;
+    // a slot the goods table does not hold live goods in orders nothing: a
+    // card left open over a reset, or a made-up request
+    {
+        ISO_BAZA_TOWAR goods(FILE_TOWAR);
+        if (!towarZywy(goods.info_towar(static_cast<long>(slot)), slot)) return Dodanie::Pominieto;
+    }
     KLIENT basket;
     if (basket.zapisDoTemp(std::to_string(client).c_str(), slot, quantity, payment, transport) == -1) {
         blad(texts.ioError, 999, "msg_s.gif");

@@ -20,12 +20,19 @@
 // submission checks the customer data before it stores, subtracts or sends
 // anything; it stores the order and its lines under temporary keys, lowers
 // the stock line by line, writes the log entry, and sends the shop's, the
-// customer's and the producers' mails as FLAG_HTML selects. A failure is
-// never shown as thanks: order files that cannot be opened stop it before
-// anything else happens, a record write or the final rewrite that fails
-// keeps every mail unsent, a mail that cannot be sent ends in the I/O error
-// page (the records and stock changes stay). Card data go into the order
-// record only. The basket file is read, never changed.
+// customer's and the producers' mails as FLAG_HTML selects. Only basket
+// lines of live goods are ordered (koszyk_linia.h); the member variant needs
+// a basket of a club member (else the I/O error box). A failure is never
+// shown as thanks: order files that cannot be opened stop it before
+// anything else happens; a record write or the final rewrite that fails, or
+// a basket header gone before the record is complete, undoes the order (the
+// order and line files and the stock as they were, no mail, only the log
+// separator) and shows the I/O error page. Once the order is the owner's,
+// a mail that cannot be sent goes to the error log "error.log" (the order's
+// number line, then the failure and the recipients) and the others are
+// still sent; the page thanks. Posted texts are single lines (a CR or LF a
+// blank). Card data go into the order record only. The basket file is
+// read, never changed.
 #pragma once
 
 void odczytAnkietyPoj(int variant);

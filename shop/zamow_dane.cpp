@@ -8,13 +8,15 @@
 #include "foundation/small.h"
 #include "tables/happykldb.h"
 #include "cgi/cgic.h"
+#include "shop/klub_czlonek.h"
 
 namespace {
 
-// pole - a posted text, at most 255 bytes
+// pole - a posted single-line text, at most 255 bytes, without line breaks
 std::string pole(const char* name) {
     char buf[256] = {0};
     cgiFormString(name, buf, sizeof buf);
+    jednaLinia(buf);
     return buf;
 }
 
@@ -31,6 +33,12 @@ std::string tekst(const char (&field)[N]) {
 }
 
 }  // namespace
+
+// jednaLinia - every CR and LF of text a blank.
+void jednaLinia(char* text) {
+    for (char* p = text; *p != 0; ++p)
+        if (*p == '\r' || *p == '\n') *p = ' ';
+}
 
 // adresPoprawny - one address, nothing that could end or split a command line.
 bool adresPoprawny(const std::string& a) {
@@ -66,18 +74,19 @@ Ankieta czytajAnkiete(bool firm, DaneKlienta& d) {
 
 // czytajCzlonka - the document kind first, then the club record's data.
 Ankieta czytajCzlonka(bool firm, headerKlub header, DaneKlienta& d) {
+    // without a member there is no name, address or phone to order with: the
+    // header must name the slot of a member the manager made
+    HAPPYKLDB members(FILE_HAPPYKL, "");
+    const happyklitem m = header >= 0 ? members.happykl(header) : happyklitem{};
+    if (header < 0 || m.numid != header || !czlonekKlubu(m)) return Ankieta::NieCzlonek;
     if (firm) {
         if (!wymagane("frach", d.document)) return Ankieta::Niewypelniona;
         d.vat = d.document == "VAT";
     }
-    HAPPYKLDB members(FILE_HAPPYKL, "");
-    if (header != -9) {
-        const happyklitem m = members.happykl(header);
-        d.name = tekst(m.phi_name);
-        d.street = tekst(m.phi_address);
-        d.phone = tekst(m.phi_phone);
-        if (firm) d.memberNip = tekst(m.phi_nip);
-    }
+    d.name = tekst(m.phi_name);
+    d.street = tekst(m.phi_address);
+    d.phone = tekst(m.phi_phone);
+    if (firm) d.memberNip = tekst(m.phi_nip);
     return Ankieta::Dobra;
 }
 

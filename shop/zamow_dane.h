@@ -13,7 +13,12 @@
 //                            the member variant: a firm's frach not empty,
 //                            then name, street, phone (and a firm's tax
 //                            number) from the club record at the basket
-//                            header's slot; nothing when the header is -9.
+//                            header's slot; NieCzlonek when the header
+//                            names no club member (-9, the ordinary
+//                            customer's, or a slot without a live member
+//                            the manager made).
+//   jednaLinia(text)         every CR and LF of a posted text (in place)
+//                            replaced by a blank
 //   adresPoprawny(a)         one address usable as a recipient: no blank or
 //                            control byte (so no CR or LF), no "<" or ">",
 //                            no "," or ";" that would list a second one.
@@ -21,7 +26,9 @@
 //                            name, address, phone, e-mail, tax number and
 //                            card data into the order record.
 //
-// Contract: every text is at most 255 bytes (the forms' 256-byte buffers);
+// Contract: every text is a single line (a posted CR or LF became a blank,
+// so no field can put lines of its own into the log or a mail) of at most
+// 255 bytes (the forms' 256-byte buffers);
 // club record texts are read only inside their fields. Record texts are cut
 // to their fields as the order layout allows (name 248, address 249, phone
 // 28, e-mail 62, copied tax number 14, formatted tax number 15, card data
@@ -49,6 +56,7 @@ enum class Ankieta {
     Dobra,          // complete
     Niewypelniona,  // a required text missing, or an unusable e-mail address
     ZlyNip,         // a negative tax-number group with a VAT request
+    NieCzlonek,     // the member variant on a basket of no club member
 };
 
 // czytajAnkiete - the posted full form
@@ -56,6 +64,9 @@ Ankieta czytajAnkiete(bool firm, DaneKlienta& d);
 
 // czytajCzlonka - the club member's data
 Ankieta czytajCzlonka(bool firm, headerKlub header, DaneKlienta& d);
+
+// jednaLinia - a text made one line: each CR and LF a blank, in place
+void jednaLinia(char* text);
 
 // adresPoprawny - whether a posted e-mail address is one plain address
 bool adresPoprawny(const std::string& a);

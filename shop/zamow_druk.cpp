@@ -16,6 +16,7 @@
 #include "tables/firmdb.h"
 #include "cgi/cgic.h"
 #include "shop/html.h"
+#include "shop/koszyk_linia.h"
 #include "shop/koszyk_sumy.h"
 #include "shop/log.h"
 #include "shop/settings.h"
@@ -27,9 +28,8 @@
 
 namespace {
 
-// producentLinii - the slot of the live firm of a line's goods, or -1
-long producentLinii(ISO_BAZA_TOWAR& goods, FIRMDB& firms, const ZAMOWIENIE::zamowionyTowar& l) {
-    const towaritem g = goods.info_towar(static_cast<long>(l.towar));
+// producentLinii - the slot of the live firm of live goods g, or -1
+long producentLinii(FIRMDB& firms, const towaritem& g) {
     if (g.pti_imfirm < 0) return -1;
     const firmitem f = firms.firm(g.pti_imfirm);
     return f.numid == g.pti_imfirm ? f.numid : -1;
@@ -80,8 +80,10 @@ void listaDrukuj() {
         // search would reach first
         const int n = basket.ileElem();
         for (int i = 0; i < n; ++i) {
-            if (basket.readTowar(&basket.linia, i) != 1 || basket.linia.towar == -666) continue;
-            const long f = producentLinii(goods, firms, basket.linia);
+            ZAMOWIENIE::zamowionyTowar line;
+            towaritem g;
+            if (!liniaKoszyka(basket, goods, i, line, g)) continue;
+            const long f = producentLinii(firms, g);
             if (f >= 0 && f > shown && f < count && f < next) next = f;
         }
     }
@@ -121,14 +123,14 @@ void listaDrukujFirme(int producer, int client) {
     BasketTotals totals;
     const int n = basket.ileElem();
     for (int i = 0; i < n; ++i) {
-        if (basket.readTowar(&basket.linia, i) != 1 || basket.linia.towar == -666) continue;
-        const ZAMOWIENIE::zamowionyTowar line = basket.linia;
-        if (producentLinii(goods, firms, line) != producer) continue;
+        ZAMOWIENIE::zamowionyTowar line;
+        towaritem g;
+        if (!liniaKoszyka(basket, goods, i, line, g)) continue;
+        if (producentLinii(firms, g) != producer) continue;
         if (basket.readHeader(&header) != 1) {
             blad(texts.ioError, 999, "msg_s.gif");
             return;
         }
-        const towaritem g = goods.info_towar(static_cast<long>(line.towar));
         // no discount of any kind on the printout
         const LineValues v = lineValues(g, h, line.ilosc, line.transport, header != -9);
         totals.add(v, line.ilosc, false);

@@ -15,13 +15,28 @@
 // the order tables (their lock files) before the shop's mail object, whose
 // destruction writes the log separator and releases the log, also when a
 // mail exchange throws.
+//
+// An order is whole or not at all: from the order tables' opening to the
+// completed record every write is kept for undo, and any failure on the way
+// (a line or the record that cannot be written, the basket header gone)
+// puts the order and line files back as they were, adds the stock back and
+// drops the mails, under the locks still held; the log entry, held back
+// until then, gets only its separator. Once the order is the owner's (its
+// records stored, or else the shop's mail sent or not asked for), a mail
+// that cannot be sent is written to the error log with the order's number
+// and its recipients, the other mails are still tried, and the customer is
+// thanked: an I/O error page would make the customer order again.
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/clock.h"
+#include "foundation/email.h"
+#include "foundation/errlog.h"
 #include "foundation/small.h"
 #include "tables/edition/iso_baza.h"
 #include "tables/happykldb.h"
@@ -29,6 +44,7 @@
 #include "tables/templkv_l.h"
 #include "cgi/cgic.h"
 #include "shop/html.h"
+#include "shop/koszyk_linia.h"
 #include "shop/koszyk_sumy.h"
 #include "shop/settings.h"
 #include "shop/sklep_wspolne.h"
@@ -45,8 +61,50 @@ constexpr char kSubject[] = "Zamowienie";
 constexpr char kOrderFile[] = "./zamowienia/data.zam";
 constexpr char kLineFile[] = "./zamowienia/elem.zam";
 constexpr char kStockFile[] = "./baza/dafault.dam";
+constexpr char kErrorLog[] = "error.log";
 
 using Poczta = std::unique_ptr<ZAMOWIENIE>;
+
+// Producent - a producer's mail and its recipients
+struct Producent {
+    Poczta mail;
+    std::string to;
+};
+
+// Wycofanie - what a submission has stored of an order not yet completed;
+// undone when it goes unless kept. It lives inside the order tables' lives.
+class Wycofanie {
+  public:
+    Wycofanie(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines) : orders_(orders), lines_(lines) {
+        if (orders_) orders_->beginundo();
+        if (lines_) lines_->beginundo();
+    }
+    ~Wycofanie() {
+        if (!kept_) cofnij();
+    }
+    Wycofanie(const Wycofanie&) = delete;
+    Wycofanie& operator=(const Wycofanie&) = delete;
+
+    // odjete - quantity pieces taken off the stock of goods slot
+    void odjete(int32_t slot, int32_t quantity) { taken_.push_back({slot, quantity}); }
+    // zatrzymaj - the order is complete: keep everything
+    void zatrzymaj() { kept_ = true; }
+
+  private:
+    // cofnij - the line and order files as they were, the stock given back
+    void cofnij() {
+        if (lines_) lines_->undo();
+        if (orders_) orders_->undo();
+        if (taken_.empty()) return;
+        STANDB_L stock(kStockFile, true);
+        for (const auto& [slot, quantity] : taken_) stock.subtraction(slot, -static_cast<long>(quantity));
+    }
+
+    ZAMOWIENIEKV_L* orders_;
+    ELEMZAMKV_L* lines_;
+    std::vector<std::pair<int32_t, int32_t>> taken_;
+    bool kept_ = false;
+};
 
 // nowaPoczta - a mail to one recipient, without the log
 Poczta nowaPoczta(const std::string& client, const std::string& to) {
@@ -54,9 +112,20 @@ Poczta nowaPoczta(const std::string& client, const std::string& to) {
                                         FMAILTO.c_str());
 }
 
-// wyslij - send a mail when its FLAG_HTML bit is set
-void wyslij(ZAMOWIENIE& m, int bit) {
-    if (FLAG_HTML & bit) m.SendMail();
+// wyslij - send a mail when its FLAG_HTML bit is set; false when it failed.
+// A failure is raised on while the order has reached nobody, else written
+// to the error log: the order's number line, the failure and the recipients.
+bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string& to, bool reached) {
+    if (!(FLAG_HTML & bit)) return true;
+    try {
+        m.SendMail();
+        return true;
+    } catch (const EmailExcept& e) {
+        if (!reached) throw;
+        const std::string line = number.substr(0, number.find_last_not_of('\n') + 1);
+        errLogRet(kErrorLog, "%s\n%s: %s\n", line.c_str(), e.what(), to.c_str());
+        return false;
+    }
 }
 
 // tekst - a record text as a string, never past its field
@@ -72,8 +141,9 @@ void zloz(bool firm, bool form) {
     ISO_BAZA_FIRMA firms(FILE_FIRM);
     const std::string client = std::to_string(postedClient());
     ZAMOWIENIE shop(client.c_str(), true, FMAILTO.c_str(), MAILSERVER.c_str(), kSubject, FMAILTO.c_str());
+    shop.wstrzymajLog();
     // one mail per producer slot, made at its first line and kept in slot order
-    std::map<int32_t, Poczta> producers;
+    std::map<int32_t, Producent> producers;
 
     headerKlub header = -9;
     if (shop.readHeader(&header) != 1) {
@@ -87,6 +157,10 @@ void zloz(bool firm, bool form) {
         komunikat(texts.orderNotFilled, 997, false, "msg_s.gif");
         return;
     }
+    if (checked == Ankieta::NieCzlonek) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
     if (checked == Ankieta::ZlyNip) {
         komunikat(texts.orderBadNip, 997, false, "msg_s.gif");
         return;
@@ -98,7 +172,6 @@ void zloz(bool firm, bool form) {
     std::unique_ptr<ZAMOWIENIEKV_L> orders;
     std::unique_ptr<ELEMZAMKV_L> lines;
     int orderId = 0;
-    bool failed = false;  // a record write failed: no mail may go out
     if (firm || (FLAG_HTML & kHtmlPrivateRecords)) {
         orders = std::make_unique<ZAMOWIENIEKV_L>(kOrderFile, true);
         lines = std::make_unique<ELEMZAMKV_L>(kLineFile, true);
@@ -106,6 +179,10 @@ void zloz(bool firm, bool form) {
             blad(texts.ioError, 999, "msg_s.gif");
             return;
         }
+    }
+    // declared after the tables, so an undo runs while they and their lock files are held
+    Wycofanie undo(orders.get(), lines.get());
+    if (orders) {
         orderId = orders->addkvSlave(&order);
         if (!orders->allokie()) {
             blad(texts.ioError, 999, "msg_s.gif");
@@ -129,13 +206,14 @@ void zloz(bool firm, bool form) {
     BasketTotals totals;
     const int n = shop.ileElem();
     for (int i = 0; i < n; ++i) {
-        if (shop.readTowar(&shop.linia, i) != 1 || shop.linia.towar == -666) continue;
-        const ZAMOWIENIE::zamowionyTowar line = shop.linia;
-        const towaritem g = goods.info_towar(static_cast<long>(line.towar));
+        ZAMOWIENIE::zamowionyTowar line;
+        towaritem g;
+        if (!liniaKoszyka(shop, goods, i, line, g)) continue;
         const firmitem f = firms.firm(g.pti_imfirm);
         if (FLAG_HTML & kHtmlStock) {
             STANDB_L stock(kStockFile, true);
             stock.subtraction(g.numid, line.ilosc);
+            if (stock.allokie()) undo.odjete(g.numid, line.ilosc);
         }
         const ZamowionaLinia z = zamowionaLinia(g, h, line.ilosc, line.transport, member);
         totals.add(z.v, line.ilosc, member);
@@ -149,19 +227,26 @@ void zloz(bool firm, bool form) {
             e.pei_rodzpl = line.platnosc;
             e.pei_rodztr = line.transport;
             lines->addkvSlave(&e);
-            if (!lines->allokie()) failed = true;
+            if (!lines->allokie()) {
+                blad(texts.ioError, 999, "msg_s.gif");
+                return;
+            }
         }
         // a producer with an order address gets its own lines
         const bool live = g.pti_imfirm >= 0 && f.numid == g.pti_imfirm;
         if (live && f.pfi_email[0] != '\0') {
-            Poczta& p = producers[f.numid];
-            if (!p) {
-                p = nowaPoczta(client, tekst(f.pfi_email));
-                if (f.pfi_email2[0] != '\0') p->AddRcpt(tekst(f.pfi_email2).c_str());
-                *p << kind;
-                p->writeNrZam(client.c_str(), true);
+            Producent& p = producers[f.numid];
+            if (!p.mail) {
+                p.to = tekst(f.pfi_email);
+                p.mail = nowaPoczta(client, p.to);
+                if (f.pfi_email2[0] != '\0') {
+                    p.mail->AddRcpt(tekst(f.pfi_email2).c_str());
+                    p.to += ", " + tekst(f.pfi_email2);
+                }
+                *p.mail << kind;
+                p.mail->writeNrZam(client.c_str(), true);
             }
-            liniaSklepu(*p, g, f, h, line, z);
+            liniaSklepu(*p.mail, g, f, h, line, z);
         }
     }
 
@@ -208,34 +293,41 @@ void zloz(bool firm, bool form) {
     order.pzi_firm = firm ? 1 : 0;
     wpiszKlienta(order, d, firm, !form);
 
+    const bool stored = static_cast<bool>(orders);
     if (orders) {
         orders->updatekv(&order, orderId);
-        if (!orders->allokie()) failed = true;
-        if (!firm) {
-            lines.reset();
-            orders.reset();
+        if (!orders->allokie()) {
+            blad(texts.ioError, 999, "msg_s.gif");
+            return;
         }
     }
-    if (failed) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return;
+    // the order is complete: it stays, and its log entry goes in
+    undo.zatrzymaj();
+    shop.zapiszLog();
+    if (!firm) {
+        lines.reset();
+        orders.reset();
     }
 
+    // the owner has the order once it is stored, or by the shop's mail, or
+    // (with that mail off) by the log alone
+    bool reached = stored || !(FLAG_HTML & kHtmlMailShop);
+    const std::string& number = shop.nrZam();
     if (firm) {
-        if (customer) wyslij(*customer, kHtmlMailCustomer);
+        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached);
         customer.reset();
-        wyslij(shop, kHtmlMailShop);
+        wyslij(shop, kHtmlMailShop, number, FMAILTO, reached);
     } else {
-        wyslij(shop, kHtmlMailShop);
-        if (customer) wyslij(*customer, kHtmlMailCustomer);
+        if (wyslij(shop, kHtmlMailShop, number, FMAILTO, reached)) reached = true;
+        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached);
         customer.reset();
     }
     for (auto& entry : producers) {
-        Poczta& p = entry.second;
-        if (firm) liniaSumy(*p, texts.mailTotal, total);
-        blokKlienta(*p, d, firm, !form);
-        wyslij(*p, kHtmlMailProducers);
-        p.reset();
+        Producent& p = entry.second;
+        if (firm) liniaSumy(*p.mail, texts.mailTotal, total);
+        blokKlienta(*p.mail, d, firm, !form);
+        wyslij(*p.mail, kHtmlMailProducers, number, p.to, reached);
+        p.mail.reset();
     }
 
     if (firm && d.vat)

@@ -84,6 +84,7 @@ ZAMOWIENIE::~ZAMOWIENIE() {
     basket_.reset();
     open_ = false;
     if (log_) {
+        // text still held back belongs to an entry that did not happen
         *log_ << kSeparator;
         log_.reset();
     }
@@ -181,44 +182,63 @@ int ZAMOWIENIE::removeFile(const char* name) {
     return std::remove(plikKoszyka(name).c_str()) == 0 ? 0 : -1;
 }
 
+// ZAMOWIENIE::wstrzymajLog - hold the log's text back from now on.
+void ZAMOWIENIE::wstrzymajLog() { holding_ = true; }
+
+// ZAMOWIENIE::zapiszLog - write what was held back, and all later text at once.
+void ZAMOWIENIE::zapiszLog() {
+    holding_ = false;
+    if (log_ && !held_.empty()) std::fputs(held_.c_str(), log_->getHandler());
+    held_.clear();
+}
+
+// ZAMOWIENIE::doLogu - text to the log, or held back for it.
+void ZAMOWIENIE::doLogu(const std::string& text) {
+    if (!log_) return;
+    if (holding_)
+        held_ += text;
+    else
+        std::fputs(text.c_str(), log_->getHandler());
+}
+
 // ZAMOWIENIE::writeNrZam - the order-number line, to the mail and the log.
 int ZAMOWIENIE::writeNrZam(const char* client, bool mailOnly) {
     const std::tm t = lokalnyCzas();
-    std::string text = "nr. zamowienia: " + std::to_string(t.tm_year) + (client ? client : "") +
-                       std::to_string(t.tm_mon + 1) + std::to_string(t.tm_mday) + "\n\n";
-    if (mail_) *mail_ << text.c_str();
+    nrZam_ = "nr. zamowienia: " + std::to_string(t.tm_year) + (client ? client : "") +
+             std::to_string(t.tm_mon + 1) + std::to_string(t.tm_mday) + "\n\n";
+    if (mail_) *mail_ << nrZam_.c_str();
     if (mailOnly) return 1;
     if (!log_) return -1;
-    return std::fprintf(log_->getHandler(), "%s", text.c_str());
+    doLogu(nrZam_);
+    return static_cast<int>(nrZam_.size());
 }
 
 // ZAMOWIENIE::writeDate - the date line, to the log only.
 int ZAMOWIENIE::writeDate() {
-    if (log_) {
-        const std::tm t = lokalnyCzas();
-        std::fprintf(log_->getHandler(), "Dzien: %d Czas: %d:%d\n\n", t.tm_mday, t.tm_hour, t.tm_min);
-    }
+    const std::tm t = lokalnyCzas();
+    doLogu("Dzien: " + std::to_string(t.tm_mday) + " Czas: " + std::to_string(t.tm_hour) + ":" +
+           std::to_string(t.tm_min) + "\n\n");
     return 1;
 }
 
 // ZAMOWIENIE::operator<< - a long to the mail and the log.
 ZAMOWIENIE& ZAMOWIENIE::operator<<(long v) {
     if (mail_) *mail_ << v;
-    if (log_) *log_ << v;
+    doLogu(std::to_string(v));
     return *this;
 }
 
 // ZAMOWIENIE::operator<< - an int to the mail and the log.
 ZAMOWIENIE& ZAMOWIENIE::operator<<(int v) {
     if (mail_) *mail_ << v;
-    if (log_) *log_ << v;
+    doLogu(std::to_string(v));
     return *this;
 }
 
 // ZAMOWIENIE::operator<< - a byte to the mail and the log.
 ZAMOWIENIE& ZAMOWIENIE::operator<<(char v) {
     if (mail_) *mail_ << v;
-    if (log_) *log_ << v;
+    doLogu(std::string(1, v));
     return *this;
 }
 
@@ -226,7 +246,7 @@ ZAMOWIENIE& ZAMOWIENIE::operator<<(char v) {
 ZAMOWIENIE& ZAMOWIENIE::operator<<(const char* v) {
     if (v == nullptr) v = "";
     if (mail_) *mail_ << v;
-    if (log_) *log_ << v;
+    doLogu(v);
     return *this;
 }
 

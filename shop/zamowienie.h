@@ -28,6 +28,11 @@
 //   ileElem()           the line count; -1 when the basket is not open.
 //   writeNrZam, writeDate, operator<<, SendMail, AddRcpt: the order mail and
 //                       log texts (see the functions).
+//   nrZam()             the order-number line writeNrZam wrote last.
+//   wstrzymajLog()      from now on the log's text is held back ...
+//   zapiszLog()         ... until this writes it; later text goes at once.
+//                       Text still held back when the object goes is never
+//                       written: an order undone leaves only the separator.
 //   naglowek, linia     the object's own buffers, passed back by the handlers.
 //
 // Contract: the destructor closes the basket, ends a log entry with the
@@ -97,6 +102,10 @@ class ZAMOWIENIE {
     void SendMail();
     void AddRcpt(const char* address);
 
+    const std::string& nrZam() const { return nrZam_; }
+    void wstrzymajLog();
+    void zapiszLog();
+
     bool otwarty() const { return open_; }
 
     headerKlub naglowek = -9;  // header buffer
@@ -107,6 +116,7 @@ class ZAMOWIENIE {
     int readAt(long offset, void* buf, size_t n);
     int writeAt(long offset, const void* buf, size_t n);
     long basketSize();
+    void doLogu(const std::string& text);
 
     // FileCloser - closes the basket file, also when a constructor throws.
     struct FileCloser {
@@ -117,6 +127,9 @@ class ZAMOWIENIE {
     std::unique_ptr<LOG> log_;
     bool open_ = false;
     std::unique_ptr<FILE, FileCloser> basket_;
+    std::string nrZam_;     // the last order-number line
+    bool holding_ = false;  // log text is held back in held_
+    std::string held_;
 };
 
 static_assert(std::endian::native == std::endian::little, "basket files are little-endian");

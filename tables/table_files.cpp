@@ -3,7 +3,8 @@
 // A handle is a stdio stream: every seek clears the stream's error and end
 // flags, so a short read before cannot spoil the next access, and every
 // write is flushed before it counts, so a full disk is reported by the write
-// that hit it.
+// that hit it. A seek back into what the stream has buffered may be answered
+// from that buffer; ReadFresh goes past it to the file descriptor.
 #include "tables/table_files.h"
 
 #include <cerrno>
@@ -37,11 +38,28 @@ class StreamHandle : public TableHandle {
         if (std::fwrite(buf, 1, len, f_) != len) return false;
         return std::fflush(f_) == 0;
     }
+    // ReadFresh - pread on the stream's descriptor, everything written flushed first
+    std::size_t ReadFresh(long long offset, void* buf, std::size_t len) override {
+        if (std::fflush(f_) != 0) return 0;
+        std::size_t got = 0;
+        while (got < len) {
+            const ssize_t n = ::pread(::fileno(f_), static_cast<char*>(buf) + got, len - got,
+                                      static_cast<off_t>(offset) + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
     // Size - the length with everything written flushed first
     long long Size() override {
         struct stat st {};
         if (std::fflush(f_) != 0 || ::fstat(::fileno(f_), &st) != 0) return -1;
         return static_cast<long long>(st.st_size);
+    }
+    // Truncate - everything written flushed, then the file cut
+    bool Truncate(long long length) override {
+        return std::fflush(f_) == 0 && ::ftruncate(::fileno(f_), static_cast<off_t>(length)) == 0;
     }
     // Identity - fstat of the stream's file
     bool Identity(FileIdentity& id) override {

@@ -7,7 +7,9 @@
 //     Seek(offset)               position for the next Read or Write
 //     Read(buf, len)             bytes read at the position (len unless the file ends or fails)
 //     Write(buf, len)            true when all len bytes are written and flushed
+//     ReadFresh(offset, buf, len) bytes at offset as the file holds them now
 //     Size()                     the file's length now; -1 when it cannot be told
+//     Truncate(length)           cut the file back to length bytes
 //     Identity(id)               device, inode, size and times of the open file
 //     WillRead(offset, len)      a hint that these bytes are read next (no effect on results)
 //   TableFiles                   opens handles and names files
@@ -25,6 +27,10 @@
 // Contract: the table layer never touches a file but through CurrentTableFiles(),
 // so a test can make any one operation fail and see what the layer promises
 // then. A null handle means the open failed. Handles close when dropped.
+// Read may answer from what the handle buffered earlier; ReadFresh never
+// does, so a word another process rewrites (a header's slot count after its
+// append) is seen as it stands. It leaves the position unspecified: the
+// next Read or Write seeks first.
 // The seam is process-wide and not thread-safe: the programs have no threads.
 #pragma once
 
@@ -54,8 +60,16 @@ class TableHandle {
     virtual std::size_t Read(void* buf, std::size_t len) = 0;
     // Write - all len bytes at the position, flushed to the system
     virtual bool Write(const void* buf, std::size_t len) = 0;
+    // ReadFresh - up to len bytes at offset from the file itself; the number
+    // read (a handle that buffers nothing reads them as Seek and Read would)
+    virtual std::size_t ReadFresh(long long offset, void* buf, std::size_t len) {
+        return Seek(offset) ? Read(buf, len) : 0;
+    }
     // Size - the file's length now; -1 when it cannot be told
     virtual long long Size() = 0;
+    // Truncate - cut the file back to length bytes; false when it cannot be
+    // (a handle that cannot cut leaves the file as it is)
+    virtual bool Truncate(long long /*length*/) { return false; }
     // Identity - device, inode, size and times of the open file
     virtual bool Identity(FileIdentity& id) = 0;
     // WillRead - a hint that the bytes at offset are read next; handles may ignore it

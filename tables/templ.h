@@ -6,7 +6,7 @@
 //     virtual recreate() (pure), write(rec, i), del(i), error(text)
 //     read, readslots, scanslots, isactive, numitems, numactiveitems, freeitem,
 //     eraseall, flush, readheader, writeheader, success, allokie, errortext,
-//     isopen, identity, getfreehint, getwritecount
+//     isopen, identity, getfreehint, getwritecount, foundid
 //   PLIKTABLICA2<H, I, HID>        adds virtual up2item(rec, i) and a virtual destructor
 //   PLIKTABLICANAME<H, I, HID>     adds findname(login)
 //
@@ -27,7 +27,8 @@
 //
 // The slot count is read once, at open, and changed only by this object's
 // appends and eraseall. Rewriting the header (after every record write, in
-// flush, on close) re-reads it from the file and puts back only id and, when
+// flush, on close) re-reads it from the file as it is now (readheader never
+// answers from what the stream buffered) and puts back only id and, when
 // this object has changed the count, itemsnum: a reader that stays open
 // never writes its stale count over another process's appends. Writers that
 // append must still hold their lock file from before the open. Closing
@@ -75,8 +76,10 @@ class PLIKTABLICA {
             return;
         }
         int32_t firstword = 0;
-        if (!tableSeek(plik.get(), 0, sizeof firstword) ||
-            !tableReadBlock(plik.get(), &firstword, sizeof firstword) || firstword != HID) {
+        const bool gotid = tableSeek(plik.get(), 0, sizeof firstword) &&
+                           tableReadBlock(plik.get(), &firstword, sizeof firstword);
+        if (gotid) openid = firstword;
+        if (!gotid || firstword != HID) {
             plik.reset();
             error(TXT_TABLE_BAD_ID);
             return;
@@ -372,8 +375,10 @@ class PLIKTABLICA {
             error(TXT_TABLE_RDHDR_SEEK);
             return;
         }
+        // From the file as it is now: another process's append may have
+        // changed the count since this object last read it.
         H got;
-        if (!tableReadBlock(plik.get(), &got, sizeof got)) {
+        if (!tableReadFresh(plik.get(), 0, &got, sizeof got)) {
             Hdr::id(*h) = TABLE_FAIL;
             error(TXT_TABLE_RDHDR_SHORT);
             return;
@@ -415,6 +420,9 @@ class PLIKTABLICA {
 
     // getfreehint - the slot from which freeitem searches
     long getfreehint() const { return freehint; }
+
+    // foundid - the table id word the file held when it was opened (0 when none was read)
+    int32_t foundid() const { return openid; }
 
     // getwritecount - successful record writes through this object since it opened
     long getwritecount() const { return writecount; }
@@ -466,6 +474,7 @@ class PLIKTABLICA {
     long nitems = 0;            // slot count, read at open
     long freehint = 0;          // freeitem searches from here
     long writecount = 0;        // successful record writes since open
+    int32_t openid = 0;         // the id word found at open
     bool countchanged = false;  // this object has appended or erased
     bool touched = false;       // this object has written to the file
 

@@ -60,5 +60,11 @@ bool tableSeek(TableHandle* f, long long offset, std::size_t len) {
 // tableReadBlock - read exactly len bytes at the current position
 bool tableReadBlock(TableHandle* f, void* buf, std::size_t len) { return f->Read(buf, len) == len; }
 
+// tableReadFresh - ReadFresh of exactly len bytes inside the addressable range
+bool tableReadFresh(TableHandle* f, long long offset, void* buf, std::size_t len) {
+    if (f == nullptr || offset < 0 || offset + static_cast<long long>(len) > kTableMaxBytes) return false;
+    return f->ReadFresh(offset, buf, len) == len;
+}
+
 // tableWriteBlock - write exactly len bytes at the current position and flush them
 bool tableWriteBlock(TableHandle* f, const void* buf, std::size_t len) { return f->Write(buf, len); }

@@ -6,6 +6,8 @@
 //   openTableFile(path, hdr, size, why)   the open handle, or none
 //   tableSeek(f, offset, len)             seek for a block of len bytes
 //   tableReadBlock(f, buf, len), tableWriteBlock(f, buf, len)
+//   tableReadFresh(f, offset, buf, len)   exactly len bytes at offset, read
+//                                         from the file as it is now
 //   tableSlotOffset(hdrsize, recsize, i, off)
 //   tableFileSlots(f, hdrsize, recsize)   whole slots the file holds now
 //   kTableMaxBytes                        the largest file a table may address
@@ -45,6 +47,9 @@ bool tableSeek(TableHandle* f, long long offset, std::size_t len);
 
 // tableReadBlock - read exactly len bytes at the current position
 bool tableReadBlock(TableHandle* f, void* buf, std::size_t len);
+
+// tableReadFresh - read exactly len bytes at offset from the file itself, past any buffer
+bool tableReadFresh(TableHandle* f, long long offset, void* buf, std::size_t len);
 
 // tableWriteBlock - write exactly len bytes at the current position and flush them
 bool tableWriteBlock(TableHandle* f, const void* buf, std::size_t len);

@@ -23,6 +23,9 @@
 //                           one pass: each record's value goes through the
 //                           pairs in list order (as one updateintkey per
 //                           pair would take it) and is written once
+//   remapintkeys(renamed, offset)  the same for a map old -> new in one
+//                           pass: each record's value is looked up once, so
+//                           a chain or a swap of keys is taken as one step
 //   KV_SCAN_ERROR           -2000000000, the scans' failure value
 //
 // The header H has id, itemsnum, SlaveVal (stamp of the last synchronisation)
@@ -46,6 +49,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -228,6 +232,27 @@ class PLIKTABLICAKV : public PLIKTABLICA<H, I, HID> {
 
     // updateintkeys - every live record's int32 at offset through the {old, new} pairs in order, in one pass
     void updateintkeys(const std::vector<std::pair<int32_t, int32_t>>& pairs, int offset) {
+        rewriteintkeys(offset, [&pairs](int32_t v) {
+            for (const auto& [oldv, newv] : pairs)
+                if (v == oldv) v = newv;
+            return v;
+        });
+    }
+
+    // remapintkeys - every live record's int32 at offset replaced once by its
+    // value in renamed, where it is a key of it, in one pass
+    void remapintkeys(const std::map<int32_t, int32_t>& renamed, int offset) {
+        rewriteintkeys(offset, [&renamed](int32_t v) {
+            auto at = renamed.find(v);
+            return at == renamed.end() ? v : at->second;
+        });
+    }
+
+  protected:
+    // rewriteintkeys - in one pass over the live records, the int32 at offset
+    // becomes fn(value); a record is written only when its value changes
+    template <class Fn>
+    void rewriteintkeys(int offset, Fn&& fn) {
         if (!opened()) return;
         // a key outside the record, or over numid, is not a key
         if (offset < 4 || static_cast<std::size_t>(offset) + sizeof(int32_t) > sizeof(I)) return;
@@ -240,16 +265,13 @@ class PLIKTABLICAKV : public PLIKTABLICA<H, I, HID> {
             unsigned char* at = reinterpret_cast<unsigned char*>(&rec) + offset;
             int32_t was;
             std::memcpy(&was, at, sizeof was);
-            int32_t v = was;
-            for (const auto& [oldv, newv] : pairs)
-                if (v == oldv) v = newv;
+            const int32_t v = fn(was);
             if (v == was) continue;
             std::memcpy(at, &v, sizeof v);
             this->write(&rec, k);
         }
     }
 
-  protected:
     // newstamp - the current time, raised above the header's SlaveVal
     static int32_t newstamp(const H& h) {
         long long s = CurrentLinuxDateTime();

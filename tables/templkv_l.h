@@ -5,6 +5,14 @@
 //   ZAMOWIENIEKV_L(path, lock)   orders (table id 70), lock file "zam.lck"
 //   ELEMZAMKV_L(path, lock)      order lines (table id 80), lock file "elzam.lck"
 //   PLIKTABLICAKV_L<H, I, HID, LOCK>  the pattern both follow
+//     beginundo()     from now on every record write first keeps what it
+//                     overwrites (once per slot), with the file's length
+//                     and header as they are now
+//     undo()          puts the file back as it was at beginundo: the kept
+//                     slots rewritten, the file cut back to its length and
+//                     the header rewritten; true when all of it was done.
+//                     Where the file cannot be cut, the slots added since
+//                     are freed instead (and the count stays raised).
 //
 // Contract: with lock true the lock file (named relative to the working
 // directory) is taken with mLock, waiting while another process holds it,
@@ -15,6 +23,8 @@
 // rather than written without the lock. With lock false no lock file is
 // touched.
 #pragma once
+
+#include <map>
 
 #include "foundation/mlock.h"
 #include "tables/model.h"
@@ -36,11 +46,74 @@ class PLIKTABLICAKV_L : public PLIKTABLICAKV<H, I, HID> {
     // locked - the object holds the lock file
     bool locked() const { return holdslock; }
 
+    // beginundo - keep the file's length and header, and from now on each slot's old bytes
+    void beginundo() {
+        kept.clear();
+        keeping = false;
+        if (!this->plik) return;
+        startsize = this->plik->Size();
+        startcount = this->nitems;
+        this->readheader(&startheader);
+        keeping = startsize >= 0 && this->allokie();
+    }
+
+    // write - keep the slot's bytes before its first write since beginundo
+    void write(I* rec, long i) override {
+        if (keeping && this->plik) {
+            const long k = i < 0 ? this->nitems : i;
+            if (kept.find(k) == kept.end()) {
+                Kept old{};
+                if (k < startcount) {
+                    this->read(&old.rec, k);
+                    old.had = this->allokie();
+                }
+                kept.emplace(k, old);
+            }
+        }
+        PLIKTABLICAKV<H, I, HID>::write(rec, i);
+    }
+
+    // undo - the kept slots back, the file cut to its old length, the old header back
+    bool undo() {
+        if (!keeping) return false;
+        keeping = false;
+        bool done = true;
+        for (auto& [k, old] : kept) {
+            if (k >= startcount) continue;
+            if (!old.had) this->freeRecord(old.rec);
+            PLIKTABLICAKV<H, I, HID>::write(&old.rec, k);
+            done = done && this->allokie();
+        }
+        if (this->plik->Truncate(startsize)) {
+            this->nitems = startcount;
+            this->rewriteheader(startheader);
+            return done && this->allokie();
+        }
+        // the file keeps its length: what was added since is at least not live
+        for (auto& [k, old] : kept) {
+            if (k < startcount) continue;
+            this->freeRecord(old.rec);
+            PLIKTABLICAKV<H, I, HID>::write(&old.rec, k);
+        }
+        return false;
+    }
+
   private:
+    // Kept - a slot's bytes before its first write since beginundo
+    struct Kept {
+        I rec;
+        bool had;  // the slot was there and read; else it is freed on undo
+    };
+
     PLIKTABLICAKV_L(const char* path, bool lock, bool locked)
         : PLIKTABLICAKV<H, I, HID>(lock && !locked ? nullptr : path), holdslock(locked) {}
 
-    bool holdslock;  // the object holds the lock file
+    bool holdslock;             // the object holds the lock file
+    bool keeping = false;       // writes are kept for undo
+    long long startsize = -1;   // the file's length at beginundo
+    long startcount = 0;        // the slot count at beginundo
+    H startheader{};            // the header at beginundo
+    std::map<long, Kept> kept;  // each written slot's bytes before its first write
 };
 
 // ZAMOWIENIEKV_L - the order table under "zam.lck"

@@ -23,7 +23,7 @@ void TtemplKVElemZamMan::UpdateZamowienieID(int oldkey, int newkey) {
     updateintkey(oldkey, newkey, offsetof(elemzamitem, pei_order));
 }
 
-// UpdateZamowienieIDs - updateintkeys on the order reference
-void TtemplKVElemZamMan::UpdateZamowienieIDs(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
-    updateintkeys(pairs, offsetof(elemzamitem, pei_order));
+// UpdateZamowienieIDs - remapintkeys on the order reference
+void TtemplKVElemZamMan::UpdateZamowienieIDs(const std::map<int32_t, int32_t>& renamed) {
+    remapintkeys(renamed, offsetof(elemzamitem, pei_order));
 }

@@ -6,9 +6,11 @@
 //   TtemplKVElemZamMan(path)     order lines (80); no lock
 //     UpdateZamowienieID(old, new)  every live line whose order reference
 //                                   (byte 12) is old gets new, stamp kept
-//     UpdateZamowienieIDs(pairs)    the same for {old, new} pairs taken in
-//                                   list order, every line read and written
-//                                   once
+//     UpdateZamowienieIDs(renamed)  the same for every order renamed at
+//                                   once (old key -> new key): each line's
+//                                   reference is looked up once, so a chain
+//                                   of renames is not followed twice; every
+//                                   line read and written once
 //
 // Contract: the club manager opens the file first and then takes "kl.lck"
 // (relative to the working directory) with mLock, waiting while another
@@ -20,8 +22,7 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
-#include <vector>
+#include <map>
 
 #include "tables/model.h"
 #include "transfer/templkvman.h"
@@ -56,6 +57,6 @@ class TtemplKVElemZamMan : public TemplKVManager<elemzamhdr, elemzamitem, TID_EL
 
     // UpdateZamowienieID - the order reference old becomes new in every live line
     void UpdateZamowienieID(int oldkey, int newkey);
-    // UpdateZamowienieIDs - the order references through the pairs in order, in one pass over the lines
-    void UpdateZamowienieIDs(const std::vector<std::pair<int32_t, int32_t>>& pairs);
+    // UpdateZamowienieIDs - each order reference that renamed holds becomes its new key, in one pass
+    void UpdateZamowienieIDs(const std::map<int32_t, int32_t>& renamed);
 };

@@ -20,7 +20,9 @@
 //
 // Contract:
 // - CreateKVT reads every slot; a slot that cannot be read, or a file that is
-//   not open, gives -1 and an empty table (the engine then stops the run).
+//   not open, gives -1 and an empty table (the engine then stops the run),
+//   and OwnTableFault tells why: another table's id, a header claiming more
+//   slots than the file holds, or the table's error text.
 // - While a run lasts, the manager remembers what CreateKVT read: the slot
 //   of every key and the slots not live, kept up to date by its own
 //   operations. A remembered slot is read and checked before it is used;
@@ -65,12 +67,17 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
     int CreateKVT() override {
         this->owntab.ClearFrom(0);
         Forget();
-        if (!this->isopen()) return -1;
+        fault_ = KVTableFault{};
+        if (!this->isopen()) {
+            Describe();
+            return -1;
+        }
         bool unique = true;
         I rec;
         for (long k = this->numitems() - 1; k >= 0; --k) {
             this->read(&rec, k);
             if (!this->allokie()) {
+                Describe();
                 this->owntab.ClearFrom(0);
                 Forget();
                 return -1;
@@ -191,7 +198,28 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
         if constexpr (N == TID_ELEMZAM) ValidateOrderLineIDs(old, fresh, false);
     }
 
+    // OwnTableFault - what the last CreateKVT found wrong with the file
+    KVTableFault OwnTableFault() const override { return fault_; }
+
   private:
+    // Describe - why the file cannot give its key table, as it stands now
+    void Describe() {
+        const long held = tableFileSlots(this->plik.get(), sizeof(H), sizeof(I));
+        if (!this->isopen() && this->foundid() != 0 && this->foundid() != N) {
+            fault_.kind = KVTableFault::kWrongId;
+            fault_.found = this->foundid();
+            fault_.want = N;
+        } else if (this->isopen() && this->numitems() > held) {
+            fault_.kind = KVTableFault::kShortFile;
+            fault_.claimed = this->numitems();
+            fault_.held = held;
+        } else {
+            fault_.kind = KVTableFault::kUnreadable;
+            fault_.text = this->errortext();
+            while (!fault_.text.empty() && fault_.text.back() == '\n') fault_.text.pop_back();
+        }
+    }
+
     // slotOf - the slot of the live record with id; -1 read failure, -2 none.
     // A remembered slot is used when it still holds that record; while the
     // run knows the whole file, a key it does not know is not there; anything
@@ -250,4 +278,5 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
     std::map<int32_t, long> slots_;  // key -> slot of each live record, as the run knows it
     std::set<long> free_;            // slots not live, as the run knows them
     bool known_ = false;             // slots_ and free_ describe the whole file
+    KVTableFault fault_;             // what the last CreateKVT found wrong
 };

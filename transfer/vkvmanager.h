@@ -11,6 +11,7 @@
 //   transfer/templkvman.h): CreateKVT, SendUpdateRecs, RecvUpdateRecs,
 //   DeleteRecs, SlaveRecvRecsIns, ProxyRecvRecsInsWithCalc, GetSlaveVal,
 //   SetSlaveVal, CalcProxyVal, ValidateIDsSlave, ValidateIDsMaster
+//   OwnTableFault()  why the own table could not be built (transfer/kvfault.h)
 //
 // Protocol, in order (values: type 2 of 4 bytes; lists: type 20; records:
 // the record type's code, one chunk per list entry, in list order):
@@ -44,6 +45,7 @@
 #include <cstdint>
 
 #include "transfer/chunk.h"
+#include "transfer/kvfault.h"
 #include "transfer/kvtable.h"
 
 // kvRunError - end the run with the receive error
@@ -94,6 +96,8 @@ class VKVManager {
     virtual void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) = 0;
     // ValidateIDsMaster - the same hook on the proxy's side
     virtual void ValidateIDsMaster(const KVTable& old, const KVTable& fresh) = 0;
+    // OwnTableFault - why the last CreateKVT could not build the own table (kNone: it could)
+    virtual KVTableFault OwnTableFault() const { return {}; }
 
   protected:
     // SendValue - v as a type-2 chunk of 4 bytes

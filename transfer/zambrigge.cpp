@@ -18,11 +18,10 @@ namespace {
 // Pairs - the number of pairs two tables form by position
 int Pairs(const KVTable& old, const KVTable& fresh) { return std::min(old.Numitem(), fresh.Numitem()); }
 
-// KeySlots - the slot of every live key of one file, found in one pass and
-// kept up to date by the renames made through it, so that renaming many
-// records does not scan the file for each; when the pass meets a slot it
-// cannot read or a key twice, it knows nothing and the file's own scans
-// answer, as they would without it
+// KeySlots - the slot of every live key of one file, found in one pass, so
+// that planning many renames does not scan the file for each key; when the
+// pass meets a slot it cannot read or a key twice, it knows nothing and the
+// file's own lookup answers, as it would without it
 template <class M, class I>
 class KeySlots {
   public:
@@ -40,28 +39,11 @@ class KeySlots {
         whole_ = true;
     }
 
-    // Free - whether newkey can be given to the record with oldkey without a second holder
-    bool Free(int oldkey, int newkey) {
-        if (newkey == oldkey) return true;
-        return whole_ ? slots_.count(newkey) == 0 : file_.locateID(newkey) < 0;
-    }
-
-    // Rename - updateID: the live record with oldkey gets newkey, its stamp kept
-    void Rename(int oldkey, int newkey) {
-        if (!whole_) {
-            file_.updateID(oldkey, newkey);
-            return;
-        }
-        auto at = slots_.find(oldkey);
-        if (at == slots_.end()) return;
-        const long slot = at->second;
-        file_.updateIDAt(slot, newkey);
-        if (!file_.allokie()) {
-            whole_ = false;  // what the file holds now is known to the file alone
-            return;
-        }
-        slots_.erase(at);
-        slots_[newkey] = slot;
+    // SlotOf - the slot of the live record with key; negative when there is none
+    long SlotOf(int32_t key) {
+        if (!whole_) return file_.locateID(key);
+        auto at = slots_.find(key);
+        return at == slots_.end() ? -2 : at->second;
     }
 
   private:
@@ -69,6 +51,99 @@ class KeySlots {
     std::map<int32_t, long> slots_;
     bool whole_ = false;
 };
+
+// Rename - one record's new key, by its slot
+struct Rename {
+    int32_t oldkey, newkey;
+    long slot;
+};
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// Index - {key, pair} entries sorted by key and, under one key, by pair, so
+// the first pair listed under a key is the first of the list that has it
+template <class Key>
+using Index = std::vector<std::pair<Key, std::size_t>>;
+
+// IndexBy - the index of pairs 0 .. n - 1 under keyOf(i)
+template <class Key, class Fn>
+Index<Key> IndexBy(std::size_t n, Fn&& keyOf) {
+    Index<Key> ix;
+    ix.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) ix.emplace_back(keyOf(i), i);
+    std::sort(ix.begin(), ix.end());
+    return ix;
+}
+
+// FirstUnder - the first pair listed under key; kNone when there is none
+template <class Key>
+std::size_t FirstUnder(const Index<Key>& ix, Key key) {
+    auto at = std::lower_bound(ix.begin(), ix.end(), std::pair<Key, std::size_t>{key, 0});
+    return at != ix.end() && at->first == key ? at->second : kNone;
+}
+
+// PlanRenames - the pairs, in the order given, that can all be made at once.
+// The manager's new keys may be other old keys of the same list (old 20 ->
+// 21 while old 21 -> 22): what counts is the state once every rename is
+// made, not the state between two of them. A pair is dropped only when that
+// state would hold its new key twice: an earlier pair claims the same key,
+// or a record that keeps its key holds it. A dropped pair leaves its record
+// under its old key, which may in turn drop the pair that claims that key;
+// each pair is dropped at most once, so a long chain costs no more than a
+// short one. A key the file does not hold, or a record named by an earlier
+// pair, is not renamed.
+template <class Slots>
+std::vector<Rename> PlanRenames(const std::vector<std::pair<int32_t, int32_t>>& pairs, Slots& file) {
+    std::vector<Rename> plan;
+    {
+        std::vector<Rename> named;
+        for (const auto& [oldkey, newkey] : pairs) {
+            const long slot = file.SlotOf(oldkey);
+            if (slot >= 0) named.push_back({oldkey, newkey, slot});
+        }
+        const Index<long> bySlot = IndexBy<long>(named.size(), [&](std::size_t i) { return named[i].slot; });
+        for (std::size_t i = 0; i < named.size(); ++i)
+            if (FirstUnder(bySlot, named[i].slot) == i) plan.push_back(named[i]);
+    }
+    // The records the plan moves, by slot.
+    const Index<long> moving = IndexBy<long>(plan.size(), [&](std::size_t i) { return plan[i].slot; });
+    const Index<int32_t> claim = IndexBy<int32_t>(plan.size(), [&](std::size_t i) { return plan[i].newkey; });
+
+    std::vector<bool> made(plan.size(), true);
+    std::vector<std::size_t> dropped;  // pairs whose record keeps its old key
+    auto drop = [&](std::size_t i) {
+        made[i] = false;
+        dropped.push_back(i);
+    };
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (FirstUnder(claim, plan[i].newkey) != i) {
+            drop(i);
+            continue;
+        }
+        const long holder = file.SlotOf(plan[i].newkey);
+        if (holder >= 0 && holder != plan[i].slot && FirstUnder(moving, holder) == kNone) drop(i);
+    }
+    while (!dropped.empty()) {
+        const Rename& stays = plan[dropped.back()];
+        dropped.pop_back();
+        const std::size_t claimant = FirstUnder(claim, stays.oldkey);
+        if (claimant != kNone && made[claimant] && plan[claimant].slot != stays.slot) drop(claimant);
+    }
+    std::vector<Rename> out;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (made[i]) out.push_back(plan[i]);
+    return out;
+}
+
+// Renumber - the planned renames of one file's pairs, made slot by slot
+// (updateIDAt: the stamp stays, LastUsedID is raised); the renames made
+template <class M, class I>
+std::vector<Rename> Renumber(M& file, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+    KeySlots<M, I> slots(file);
+    const std::vector<Rename> plan = PlanRenames(pairs, slots);
+    for (const Rename& r : plan) file.updateIDAt(r.slot, r.newkey);
+    return plan;
+}
 
 // Assign - replace a pair of tables
 void Assign(KVTable& old, KVTable& fresh, const KVTable& fromold, const KVTable& fromfresh) {
@@ -113,30 +188,29 @@ void ZamowieniaKeyUpdateRegistry::ChangeKeys() {
     const int lines = Pairs(elemold_, elemnew_);
     kvLog(log, "in elamzam  %d:\n", lines);
     printfKVTable(log, elem.GetKVTable(), "przed update'ami :");
-    KeySlots<TtemplKVElemZamMan, elemzamitem> lineKeys(elem);
+    std::vector<std::pair<int32_t, int32_t>> linePairs;
     for (int i = 0; i < lines; ++i) {
-        const int oldkey = elemold_[i].K, newkey = elemnew_[i].K;
-        kvLog(log, "old %d -> new %d \n", oldkey, newkey);
-        if (lineKeys.Free(oldkey, newkey)) lineKeys.Rename(oldkey, newkey);
+        linePairs.emplace_back(elemold_[i].K, elemnew_[i].K);
+        kvLog(log, "old %d -> new %d \n", elemold_[i].K, elemnew_[i].K);
     }
+    Renumber<TtemplKVElemZamMan, elemzamitem>(elem, linePairs);
     printfKVTable(log, elem.GetKVTable(), "ostatecznie zamitem kvs :");
 
     const int orders = Pairs(zamold_, zamnew_);
     kvLog(log, "in zamowienie %d:\n", orders);
-    KeySlots<TtemplKVZamowienieMan, zamowienieitem> orderKeys(zam);
-    // The lines follow their orders in one pass once every order is renamed:
-    // each line's reference goes through the renamings in the order they were
-    // made, as one pass per order would take it, and is written once.
-    std::vector<std::pair<int32_t, int32_t>> followed;
+    std::vector<std::pair<int32_t, int32_t>> orderPairs;
     for (int i = orders - 1; i >= 0; --i) {
-        const int oldkey = zamold_[i].K, newkey = zamnew_[i].K;
-        kvLog(log, "num %d -- old %d -> new %d \n", i, oldkey, newkey);
-        const bool free = orderKeys.Free(oldkey, newkey);
-        if (free) orderKeys.Rename(oldkey, newkey);
+        orderPairs.emplace_back(zamold_[i].K, zamnew_[i].K);
+        kvLog(log, "num %d -- old %d -> new %d \n", i, zamold_[i].K, zamnew_[i].K);
         kvLog(log, "updateID (%d) OK...", i);
-        if (free) followed.emplace_back(oldkey, newkey);
         kvLog(log, "UpdateZamowienieID (%d) OK... next loop\n", i);
     }
+    // The lines follow their orders in one pass once every order is renamed:
+    // each line's reference names a record by the key it had before, and is
+    // written once.
+    std::map<int32_t, int32_t> followed;
+    for (const Rename& r : Renumber<TtemplKVZamowienieMan, zamowienieitem>(zam, orderPairs))
+        followed.emplace(r.oldkey, r.newkey);
     elem.UpdateZamowienieIDs(followed);
     // The log closes first, then the line file, then the order file.
 }

@@ -17,18 +17,25 @@
 //                        old and %d new\n", then both sides hand the pairs
 //                        to ZamReg
 //
-// Contract: ChangeKeys first renames the order lines, then, from the last
-// order pair down, each order, and then the order reference of every line
-// follows its order, as renaming one order and its lines after the other
-// would leave them; stamps stay. Each file's keys are found in one pass and
-// the references rewritten in one more: no file is read again for every
-// record renamed (the order exchange holds the shop's order locks
-// meanwhile). It raises nothing and reports nothing but its trace: a file that
-// cannot be opened changes nothing and the trace is written all the same.
-// Pairs are formed by position; an old key beyond the last new key has no
-// partner and is left as it is. A rename onto a key that another live record
-// of the file already holds is skipped (with an order, its lines' reference
-// too), so two records never share an ID. Nothing here takes a lock.
+// Contract: ChangeKeys first renames the order lines, then the orders (their
+// pairs taken from the last down), and then the order reference of every
+// line follows its order; stamps stay. The pairs of one file are made as one
+// step: the manager's new keys may be other old keys of the same list (old
+// 20 -> 21 and old 21 -> 22, or a swap), and the file ends as the manager
+// holds it (21 and 22), never with a record left under a key the manager
+// lacks. A pair is skipped only where that end state would hold two records
+// with one key: its new key is held by a record that keeps its key, or an
+// earlier pair (in the order taken) got it; a skipped pair keeps its record
+// (with an order, its lines' reference) under the old key, which may skip
+// another pair in turn. Of two pairs naming one record, the first taken
+// stands. Each line's reference is mapped once, by the key its order had
+// before. Each file's keys are found in one pass and the references
+// rewritten in one more: no file is read again for every record renamed
+// (the order exchange holds the shop's order locks meanwhile). It raises
+// nothing and reports nothing but its trace: a file that cannot be opened
+// changes nothing and the trace is written all the same. Pairs are formed by
+// position; an old key beyond the last new key has no partner and is left
+// as it is. Nothing here takes a lock.
 #pragma once
 
 #include "foundation/path.h"

@@ -9,18 +9,26 @@
 //          the manager as the slave (transfer/vkvmanager.h) and confirmed with
 //          the "OKOK" exchange; then ZamReg renumbers the orders and lines the
 //          manager took to its keys (transfer/zambrigge.h)
-//     4-7  the stock table in (veskgetzam_stock.h), its numbers written into
-//          the goods working copy "baza/dafault.dat"
+//     4-7  the stock table in (veskgetzam_stock.h); takeWorkingCopies(); its
+//          numbers written into the goods working copy "baza/dafault.dat"
 //     8    sockClient closed: the manager learns nothing more
 //     9-10 publishGoodsAndStock(): the stock working copy recomputed
 //          (STANDB_L::updatedb under "stan.lck" of this directory), then the
 //          goods and stock working copies published over "../baza/dafault.dat"
 //          and "../baza/dafault.dam"
 //
+// takeWorkingCopies() keeps the goods and stock working copies when the
+// marker of a completed reset or update is there (servers/publish.h);
+// otherwise (no exchange has completed since one began preparing them, so
+// they may be empty or partial) it copies the live "../baza/dafault.dat" and
+// "../baza/dafault.dam" over them first, so the exchange publishes the live
+// tables with the manager's stock numbers and never an empty or partial
+// table. A live table that cannot be copied leaves no working copy of it.
+//
 // Contract: the whole exchange runs under the exchange lock
 // (servers/exlock.h), which main takes before the listener: no reset or
-// update runs meanwhile, and a second request is answered "ERR ERR " and
-// serves nothing. Steps 1-3 and 9-10 run under the shop's own order lock
+// update runs meanwhile, and a second request waits for it or, past the
+// wait's bound, is answered "ERR ERR " and serves nothing. Steps 1-3 and 9-10 run under the shop's own order lock
 // files (veskgetzam_locks.h), so an order placed meanwhile waits and is
 // collected by this exchange or the next, whole, never lost, hidden or taken
 // twice; and the recount and the stock it publishes agree with the order
@@ -42,6 +50,9 @@ void veskgetzamExchange();
 
 // collectOrders - both order files synchronised and renumbered under the shop's locks
 void collectOrders();
+
+// takeWorkingCopies - the goods and stock working copies from the live tables, unless published
+void takeWorkingCopies();
 
 // publishGoodsAndStock - the recount, then both working copies over the live files
 void publishGoodsAndStock();

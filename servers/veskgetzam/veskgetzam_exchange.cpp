@@ -11,6 +11,7 @@
 void veskgetzamExchange() {
     collectOrders();
     const StockTable stock = recvStockTable();
+    takeWorkingCopies();
     {
         GoodsWorkingCopy goods;
         applyStockTable(goods, stock);

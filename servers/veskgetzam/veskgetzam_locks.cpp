@@ -6,6 +6,8 @@
 
 #include "foundation/clock.h"
 #include "foundation/mlock.h"
+#include "servers/globals.h"
+#include "servers/linkio.h"
 
 // ShopOrderLocks - orders first, as the shop does; the line lock only with the order lock
 ShopOrderLocks::ShopOrderLocks() {
@@ -23,9 +25,34 @@ ShopOrderLocks::~ShopOrderLocks() {
 // keep - a fresh modification time on both files, at most every kLockKeepSeconds
 void ShopOrderLocks::keep() {
     const long now = CurrentLinuxDateTime();
-    if (!held() || now - marked_ < kLockKeepSeconds) return;
+    if (now - marked_ >= kLockKeepSeconds) mark();
+}
+
+// mark - a fresh modification time on both files
+void ShopOrderLocks::mark() {
+    if (!held()) return;
     // A file broken meanwhile is not ours any more; it is not made again.
     utimensat(AT_FDCWD, kShopOrderLock, nullptr, 0);
     utimensat(AT_FDCWD, kShopLineLock, nullptr, 0);
-    marked_ = now;
+    marked_ = CurrentLinuxDateTime();
 }
+
+// HeldLinkWait - the slice as sockClient's time-out, this as the SlowLink in force
+HeldLinkWait::HeldLinkWait(ShopOrderLocks& locks) : locks_(locks), previous_(SetSlowLink(this)) {
+    setIdleLimit(sockClient, kHeldSliceSeconds);
+}
+
+// ~HeldLinkWait - the whole idle limit again, and the previous SlowLink
+HeldLinkWait::~HeldLinkWait() {
+    setIdleLimit(sockClient, kIdleSeconds);
+    SetSlowLink(previous_);
+}
+
+// Quiet - a silent slice: the files marked; another slice while within the idle limit
+bool HeldLinkWait::Quiet(int times) {
+    locks_.mark();
+    return times * kHeldSliceSeconds < kIdleSeconds;
+}
+
+// Moved - the manager is working: the files kept fresh
+void HeldLinkWait::Moved() { locks_.keep(); }

@@ -5,7 +5,7 @@
 #include "foundation/sockio.h"
 #include "servers/errors.h"
 #include "servers/globals.h"
-#include "servers/linkio.h"
+#include "servers/syncfault.h"
 #include "servers/veskgetzam/veskgetzam_locks.h"
 #include "servers/veskgetzam/veskgetzam_texts.h"
 #include "tables/model.h"
@@ -18,7 +18,7 @@ template <class M>
 void synchronise(const char* path, ShopOrderLocks& locks) {
     {
         M file(path, locks);
-        file.BeSlave(static_cast<unsigned>(sockClient));
+        runSlave(file, path);
     }
     synchronize(static_cast<unsigned>(sockClient));
 }
@@ -29,7 +29,7 @@ void synchronise(const char* path, ShopOrderLocks& locks) {
 void collectOrders() {
     ShopOrderLocks locks;
     if (!locks.held()) updateError(kOrderLocksText);
-    setIdleLimit(sockClient, kHeldIdleSeconds);
+    HeldLinkWait wait(locks);
     synchronise<HeldOrders>(SERVER_FILE_ZAMOWIENIE, locks);
     try {
         synchronise<HeldOrderLines>(SERVER_FILE_ELEMZAM, locks);
@@ -41,5 +41,4 @@ void collectOrders() {
         throw;
     }
     ZamReg.ChangeKeys();
-    setIdleLimit(sockClient, kIdleSeconds);
 }

@@ -1,5 +1,6 @@
-// veskgetzam_publish.cpp - the stock recount and the publishing of the goods
-// and stock working copies (see veskgetzam.h).
+// veskgetzam_publish.cpp - the goods and stock working copies: taken afresh
+// when no completed exchange left them, recounted and published (see
+// veskgetzam.h).
 #include "servers/publish.h"
 #include "servers/recount.h"
 #include "servers/slog.h"
@@ -12,6 +13,17 @@ namespace {
 constexpr char kLiveGoods[] = "../baza/dafault.dat";
 constexpr char kLiveStock[] = "../baza/dafault.dam";
 }  // namespace
+
+// takeWorkingCopies - unless a completed reset or update left them, the goods
+// and stock working copies afresh from the live tables
+void takeWorkingCopies() {
+    if (wasPublished()) return;
+    // A copy that fails leaves no working copy at all: a missing goods copy
+    // ends the exchange before anything is published, a missing stock copy
+    // is rebuilt whole by the recount.
+    if (!copyOrLog(kLiveGoods, kGoodsWorkingCopy, "dat")) deleteFile(kGoodsWorkingCopy);
+    if (!copyOrLog(kLiveStock, kStockWorkingCopy, "dam")) deleteFile(kStockWorkingCopy);
+}
 
 // publishGoodsAndStock - under the shop's order locks: recount, then goods and stock published
 void publishGoodsAndStock() {

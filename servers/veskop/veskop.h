@@ -12,7 +12,11 @@
 // threadup_error, files already saved staying saved. A picture name that could
 // leave HTML_PATH (a ".." component, an absolute or drive form, control bytes,
 // an empty name) is refused: its content is still read, so the stream stays in
-// step, and answered with -1, and nothing is written.
+// step, and answered with -1, and nothing is written. So is a picture whose
+// place, links followed, lies outside HTML_PATH's tree or in the shop's cgi
+// directory (servers/picturetarget.h). Files and pictures are written with a
+// plain mode, never executable (servers/savebody.h); picture names go into
+// the log with their control bytes escaped.
 #pragma once
 
 // veskopExchange - files, picture names, pictures

@@ -8,6 +8,7 @@
 #include "servers/errors.h"
 #include "servers/globals.h"
 #include "servers/linkio.h"
+#include "servers/picturetarget.h"
 #include "servers/savebody.h"
 #include "servers/settingsfiles.h"
 #include "servers/slog.h"
@@ -57,9 +58,9 @@ void receivePictures() {
             logLine(kPictureRefusedLine, i + 1);
             continue;
         }
-        const int result = saveBody(body, target.AsFile());
+        const int result = savePicture(body, HTML_PATH, target.AsFile());
         sendStatus(result == 0 ? 0 : -1);
-        logLine(result == 0 ? kPictureSavedLine : kPictureFailedLine, target.Text());
+        logLine(result == 0 ? kPictureSavedLine : kPictureFailedLine, peerText(target.Text()).c_str());
     }
 }
 

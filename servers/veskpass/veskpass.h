@@ -6,8 +6,9 @@
 //                        stores its hash in "passwd", answers a status, and
 //                        closes sockClient
 //
-// Contract: an empty body, or a chunk that is not a file body, leaves
-// "passwd" untouched and is answered with -1; so is a password that cannot be
+// Contract: a password whose text is empty (an empty body, one that begins
+// with a zero byte), or a chunk that is not a file body, leaves "passwd"
+// untouched and is answered with -1; so is a password that cannot be
 // hashed. A chunk that does not arrive ends the exchange through
 // threadup_error. The next handshake of any server checks the new password.
 #pragma once

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "servers/errors.h"
 #include "servers/globals.h"
@@ -24,8 +25,12 @@ constexpr char kPasswordFailedLine[] = "Blad podczas zapisu hasla\n";
 void veskpassExchange() {
     ChFileBody body;
     if (body.recv(static_cast<unsigned>(sockClient), 0) != 0) threadup_error(kNetTitle, kRecvBrokenText);
+    // An empty password would admit anyone from the next handshake on.
     int result = -1;
-    if (body.GetType() == ChTypeFileBody && body.Size() > 0) result = storePassword(payloadText(body));
+    if (body.GetType() == ChTypeFileBody) {
+        const std::string password = payloadText(body);
+        if (!password.empty()) result = storePassword(password);
+    }
     std::memset(static_cast<char*>(body), 0, static_cast<size_t>(body.Size()));
     sendStatus(result == 0 ? 0 : -1);
     logLine("%s", result == 0 ? kPasswordSavedLine : kPasswordFailedLine);

@@ -10,15 +10,14 @@
 #include "servers/startup.h"
 #include "servers/veskreset/veskreset.h"
 
-// mkupthread - the exchange lock, the working copies, listener, handshake, exchange
+// mkupthread - the exchange lock, listener, handshake, then the working copies and the exchange
 void mkupthread(int port) {
     ExchangeLock lock;
     if (!beginExchange(lock)) return;
-    deleteWorkingCopies();
-    if (kUpdateBuild) copyTmp();
-    WorkingTables tables(HTML_PATH);
     makeServer(port);
     handshake();
+    prepareWorkingCopies();
+    WorkingTables tables(HTML_PATH);
     resetExchange(tables);
 }
 

@@ -10,27 +10,39 @@
 //                           for each that could not be)
 //   copyTmp()               the six live files but the stock copied over the
 //                           working copies (a line for each failed copy)
+//   prepareWorkingCopies()  the marker of published copies removed
+//                           (servers/publish.h), then deleteWorkingCopies and,
+//                           in the update build, copyTmp
 //   equal()                 the success line, then the seven working copies
-//                           published over the live files
+//                           published over the live files; true when all
+//                           seven were copied
 //   WorkingTables           the five tables opened on the working copies,
 //                           their picture directories and edit lists, opened
-//                           before the listener
+//                           once the working copies are prepared
 //   resetExchange(tables)   the exchange on sockClient after the handshake:
 //                           checksums, edits, club members, checksums,
-//                           pictures, confirmation; then stock, publishing,
-//                           cleanup
+//                           pictures, confirmation; then stock, publishing
+//                           (the marker written when it was whole), cleanup
 //   picturePasses(tables)   the four picture passes
 //
 // Contract: everything runs in the update directory under the exchange lock
 // (servers/exlock.h), which main takes before anything else; a second
-// request meanwhile is answered "ERR ERR " and serves nothing. Under that
+// request meanwhile waits for it or, past the wait's bound, is answered
+// "ERR ERR " and serves nothing. Nothing a
+// request does before the manager's password has been checked touches a
+// table, a working copy or a picture: the working copies are prepared only
+// after the handshake. They are then empty or partial until the exchange
+// has published them whole, and the marker that tells the order exchange
+// it may publish them is absent all that while (removed first; an exchange
+// that cannot remove it ends through threadup_error before touching them). Under that
 // lock a stock lock file "stan.lck" of this directory can only be left by a
 // killed exchange, and is removed first. A fatal error before the
 // confirmation ends the exchange through threadup_error (a -1 status, the
 // log line, the raise) and leaves the live files untouched; once the
 // confirmation is sent the manager is gone and failures are logged only.
 // Publishing replaces each live file by rename of a complete copy
-// (servers/publish.h). Picture names and firm directories that come from
+// (servers/publish.h). Pictures are saved only inside HTML_PATH's tree
+// (servers/picturetarget.h). Picture names and firm directories that come from
 // records are requested, saved or created only when they stay below their
 // picture directory (Path::IsSafeRelativeName); a name skipped is never
 // sent, so the manager's body i still answers request i, and bodies beyond
@@ -69,10 +81,12 @@ extern const WorkingCopy kTables[kTableCount];
 void deleteWorkingCopies();
 // copyTmp - the live files but the stock over the working copies, logging each failure
 void copyTmp();
-// equal - log success, then publish the seven working copies over the live files
-void equal();
+// prepareWorkingCopies - marker removed, working copies removed and (update) refilled
+void prepareWorkingCopies();
+// equal - log success, then publish the seven working copies; true when all were copied
+bool equal();
 
-// WorkingTables - what is opened before the listener and the exchange works on
+// WorkingTables - what the exchange works on, opened once the working copies are prepared
 struct WorkingTables {
     // WorkingTables - the picture directories under html, then the five tables
     explicit WorkingTables(const char* html);

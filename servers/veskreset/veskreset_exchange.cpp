@@ -10,7 +10,9 @@
 #include "servers/grave.h"
 #include "servers/linkio.h"
 #include "servers/picturedirs.h"
+#include "servers/publish.h"
 #include "servers/recount.h"
+#include "servers/syncfault.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"
@@ -62,7 +64,7 @@ void resetExchange(WorkingTables& t) {
     // The club members, synchronised record by record.
     {
         TemplKVManager<happyklhdr, happyklitem, TID_HAPPYKL> club(kTables[3].work);
-        club.BeSlave(static_cast<unsigned>(sockClient));
+        runSlave(club, kTables[3].work);
     }
     synchronize(static_cast<unsigned>(sockClient));
 
@@ -77,7 +79,7 @@ void resetExchange(WorkingTables& t) {
 
     // The stock, publishing and cleanup: failures are logged only.
     recountStock(kTables[2].work, kTables[kStockIndex].work);
-    equal();
+    if (equal()) markPublished();
     removeTemps();
     removeImg(HTML_PATH);
 }

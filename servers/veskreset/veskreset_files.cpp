@@ -1,7 +1,9 @@
 // veskreset_files.cpp - the working copies: removed at the start, filled
 // from the live files (update), published over them at the end.
+#include "servers/errors.h"
 #include "servers/publish.h"
 #include "servers/slog.h"
+#include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"
 
@@ -27,8 +29,18 @@ void copyTmp() {
     }
 }
 
+// prepareWorkingCopies - the marker first, then the copies removed and (update) refilled
+void prepareWorkingCopies() {
+    if (!clearPublished()) threadup_error(kNetTitle, kMarkerText);
+    deleteWorkingCopies();
+    if (kUpdateBuild) copyTmp();
+}
+
 // equal - the success line, then each working copy over its live file
-void equal() {
+bool equal() {
     logLine("%s", kUpdateBuild ? kUpdateDoneLine : kResetDoneLine);
-    for (const WorkingCopy& t : kTables) copyOrLog(t.work, t.live, t.ext);
+    bool whole = true;
+    for (const WorkingCopy& t : kTables)
+        if (!copyOrLog(t.work, t.live, t.ext)) whole = false;
+    return whole;
 }

@@ -8,7 +8,7 @@
 #include "foundation/tablica.h"
 #include "servers/errors.h"
 #include "servers/globals.h"
-#include "servers/savebody.h"
+#include "servers/picturetarget.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"
@@ -38,7 +38,7 @@ void fetchPictures(TTablica1D<Path>& wanted, const Path& dir, const char* sendTe
         if (bodies[i].GetType() != ChTypeFileBody) continue;
         Path file(dir);
         file += names[i];
-        saveBody(bodies[i], file.AsFile());
+        savePicture(bodies[i], HTML_PATH, file.AsFile());
     }
 }
 

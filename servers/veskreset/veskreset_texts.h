@@ -10,6 +10,8 @@
 
 // the working copies
 inline constexpr char kNoOldCopyLine[] = "Nie ma starego dafault.%s\n";
+// the mark of published working copies could not be removed
+inline constexpr char kMarkerText[] = "Nie mozna usunac znacznika baza/opublikowane.\n";
 
 // the first checksums
 inline constexpr char kCrcTitle[] =

@@ -37,6 +37,7 @@ sys.path.insert(0, HERE)
 import chunkwire  # noqa: E402
 import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
+from servertree import PUBLISHED  # noqa: E402
 from bench_reset import print_runs, raw_transfer, server_bench, timed_exchange  # noqa: E402
 
 PASSWORD = b"bench"
@@ -70,6 +71,7 @@ def exchange(tree, subreaper, files, orders, goods):
     """one whole order exchange; (seconds up to the close, seconds to the child's end, peak kB)."""
     for name, data in zip(("zamowienia/data.zam", "zamowienia/elem.zam", "update/baza/dafault.dat"), files):
         tree.put(name, data)
+    tree.put(PUBLISHED, b"")  # the goods working copy as a reset that went through leaves it
     manager = orders_peer.Manager()
     stock = [(slot, 50) for slot in range(goods)]
     result, talked, ended, peak = timed_exchange(

@@ -5,7 +5,9 @@ Run as: /usr/bin/python3 smtp_sink.py OUTDIR
 Prints "READY" once it accepts connections and runs until SIGTERM. Each
 accepted mail is written to OUTDIR/<n>.json with the HELO name, the envelope
 sender and recipients, and the message content as received (base64, after
-the server's own removal of dot-stuffing). Meant to run inside a private
+the server's own removal of dot-stuffing). A recipient in the domain
+"refused.test" is refused with a 550 reply that holds the word "error", as
+a mail server answers an unknown mailbox. Meant to run inside a private
 network namespace, where port 25 is free.
 """
 import base64
@@ -20,6 +22,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from demo_mailbox import serve_until_stopped  # noqa: E402
 
 
+REFUSED_DOMAIN = "refused.test"
+
+
 class Recorder:
     """Keeps the HELO name per session and stores every accepted mail."""
 
@@ -31,6 +36,12 @@ class Recorder:
     async def handle_HELO(self, server, session, envelope, hostname):
         session.host_name = hostname
         return "250 {}".format(server.hostname)
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower().endswith("@" + REFUSED_DOMAIN):
+            return "550 error: no such mailbox"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         with self.lock:

@@ -3,8 +3,8 @@ forms (commands "8" and "9") of the built shop, run as CGI processes on goods
 tables and basket files written byte by byte: the lines and totals with VAT,
 transport, the purchase discount by threshold and the club discount, the
 order buttons by the member's tax number, cancelling, the error box for
-baskets that are missing, cut short or point past the goods table, and the
-forms an ordinary customer or a club member is offered, in both editions."""
+baskets that are missing or cut short, lines whose goods a reset took away
+passed over like cancelled ones, and the forms an ordinary customer or a club member is offered, in both editions."""
 
 import os
 import re
@@ -234,8 +234,6 @@ class BasketPage(BasketCase):
             (None, CLIENT, 0),
             (b"", CLIENT, 0),
             (b"\xf7\xff", CLIENT, 0),
-            (bt.basket_bytes(-9, [(99, 1, 0, 0)]), CLIENT, 0),
-            (bt.basket_bytes(-9, [(0, 1, 0, 0), (-5, 1, 0, 0)]), CLIENT, 1),
             (bt.basket_bytes(-9), "abc", 0),
             (bt.basket_bytes(-9), "0", 0),
             (bt.basket_bytes(-9), "00077", 0),
@@ -266,6 +264,56 @@ class BasketPage(BasketCase):
                 self.shop(basket=(header, [(0, 1, 0, 0)]))
                 self.assertEqual(buttons(self.run_shop("5")),
                                  expected + [enc(bt.PL["cancel_item"])])
+
+
+class GoodsGoneUnderTheBasket(BasketCase):
+    """a basket made before a reset shrank the goods table to three slots and
+    freed slot 1: its lines of slots 1, 3 and -5 name no live goods."""
+
+    LINES = [(0, 3, 0, 0), (3, 2, 0, 0), (1, 1, 4, 0), (2, 1, 4, 0), (-5, 1, 0, 0)]
+
+    def setUp(self):
+        super().setUp()
+        self.shop(goods_records=[goods(), None, goods(name="Inny", pti_price=200)],
+                  basket=(-9, self.LINES))
+
+    def test_the_basket_page_shows_the_live_lines_with_their_totals(self):
+        page = self.run_shop("5")
+        self.assertNotIn(enc(bt.PL["io"]), page)
+        self.assertEqual([r[:3] for r in rows(page)], [[b"0", b"Towar", b"3"],
+                                                        [b"2", b"Inny", b"1"]])
+        # 3 x 10.00 and 1 x 2.00 with 22 % VAT, transport 5.50 a piece
+        self.assertEqual(dict(totals(page))[enc(bt.PL["s_net"])], b"32.00" + ZL)
+        self.assertEqual(dict(totals(page))[enc(bt.PL["s_total"]) + b":"], b"61.04" + ZL)
+        self.assertEqual(self.basket(), bt.basket_bytes(-9, self.LINES))
+
+    def test_the_cancelling_view_works_and_cards_of_gone_lines_count_for_nothing(self):
+        page = self.run_shop("6", fbutton=bt.PL["cancel_item"])
+        self.assertEqual([r[-1] for r in rows(page)],
+                         [b"<input type=text name=0 size=3>", b"<input type=text name=3 size=3>"])
+        self.assertEqual(self.basket(), bt.basket_bytes(-9, self.LINES))
+        card = b'name="cnumer"'
+        self.assertIn(card, self.run_shop("6", fbutton=bt.PL["for_person"]))
+        # the live card line cancelled, only the gone line 2 pays by card
+        page = self.run_shop("6", fbutton=bt.PL["cancel_item"], **{"3": "1"})
+        self.assertEqual([r[-1] for r in rows(page)], [b"<input type=text name=0 size=3>"])
+        self.assertEqual(self.basket(), bt.basket_bytes(-9, self.LINES[:3] + [(-666, 1, 4, 0)] +
+                                                        self.LINES[4:]))
+        for button in ("for_person", "for_firm"):
+            self.assertNotIn(card, self.run_shop("6", fbutton=bt.PL[button]))
+
+    def test_an_add_of_a_gone_slot_adds_nothing(self):
+        for slot in (1, 3, 99, -5):
+            with self.subTest(slot=slot):
+                page = cs.run(self.root, "4", form=dict(fklient=CLIENT, ftowar=slot, fzamow=1,
+                                                        frodzplatn=0, fkoszttrans=0,
+                                                        fbutton=bt.PL["put"])).page
+                self.assertNotIn(enc(bt.PL["io"]), page)
+                self.assertEqual(self.basket(), bt.basket_bytes(-9, self.LINES))
+        # a live slot is still added
+        cs.run(self.root, "4", form=dict(fklient=CLIENT, ftowar=2, fzamow=1, frodzplatn=0,
+                                         fkoszttrans=0, fbutton=bt.PL["put"]))
+        self.assertEqual(self.basket(), bt.basket_bytes(-9, self.LINES + [(2, 1, 0, 0)]))
 
 
 class Cancelling(BasketCase):

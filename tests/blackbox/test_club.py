@@ -176,6 +176,28 @@ class Login(ClubCase):
             self.assertNotIn(password.encode(), page)
             self.assertNotIn(b"anna", page)
 
+    def test_a_counter_that_cannot_be_advanced_starts_again(self):
+        cases = [
+            # (counter file, after one visit, after a login)
+            ("2147483647", "1", "2"),
+            ("2147483647\n", "1\n", "2\n"),
+            ("-7", "1", "2"),
+            ("abc", "1bc", "2bc"),
+            ("99999999999999999999", "1", "2"),
+        ]
+        for before, visited, logged_in in cases:
+            with self.subTest(counter=before):
+                self.shop()
+                with open(os.path.join(self.root, "baza", "lclient.dat"), "w") as f:
+                    f.write(before)
+                page = self.run_shop("0")
+                self.assertNotIn(enc(CLUB[False]["io"]), page)
+                self.assertEqual(len(set(fklients(page))), 1)
+                self.assertEqual(self.counter(), visited)
+                self.member_client()
+                self.assertEqual(self.counter(), logged_in)
+                self.assertEqual(len(self.baskets()), 2)
+
     def test_a_member_whose_basket_cannot_be_created_gets_the_error_box(self):
         self.shop()
         os.rmdir(os.path.join(self.root, "temp"))

@@ -133,6 +133,60 @@ class PasswordCase(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.root, "kl.lck")))
 
 
+class PolishLetters(PasswordCase):
+    """a member whose login and password hold letters that ISO-8859-2 (the
+    Polish pages) and Windows-1250 (the club file) write differently."""
+
+    LOGIN, PASSWORD, NEW = "\u0141ukasz \u015aliwa", "\u017ad\u017ab\u0142o1", "\u0104\u015b\u017a\u0179"
+
+    def setUp(self):
+        super().setUp()
+        self.shop()
+        member = dict(phi_login=self.LOGIN.encode("cp1250"),
+                      phi_password=self.PASSWORD.encode("cp1250"), ID=12, stamp=100)
+        self.before = layouts.table_file("happykl", header=dict(SlaveVal=1000, LastUsedID=12),
+                                         records=[member])
+        with open(self.club_path(), "wb") as f:
+            f.write(self.before)
+        with open(os.path.join(self.root, "baza", "lclient.dat"), "w") as f:
+            f.write("7")
+
+    def login(self, password, english=False, codepage="iso-8859-2"):
+        body = cgirun.encode_form(dict(fnazwa=self.LOGIN, fhaslo=password), codepage)
+        return cgirun.run_cgi(cs.program(english), self.root, query="j", method="POST",
+                              body=body, extra_env={"TZ": "UTC"})
+
+    def baskets(self):
+        return sorted(os.listdir(os.path.join(self.root, "temp")))
+
+    def test_logs_in_and_changes_the_password_with_the_polish_edition(self):
+        r = self.login(self.PASSWORD)
+        self.assertEqual(r.status, 0, r.stderr)
+        self.assertIn(ct.enc(CLUB[False]["enter"]), r.page)
+        self.assertEqual(len(self.baskets()), 1)
+        with open(os.path.join(self.root, "temp", self.baskets()[0]), "rb") as f:
+            self.assertEqual(f.read(), (0).to_bytes(4, "little"))
+        # the English edition compares the texts as posted: the file's own bytes
+        r = self.login(self.PASSWORD, english=True, codepage="cp1250")
+        self.assertEqual(r.status, 0, r.stderr)
+        self.assertEqual(len(self.baskets()), 2)
+        self.assertEqual(self.login(self.PASSWORD, english=True).status, 255)
+
+        self.assertEqual(self.change(self.LOGIN, self.PASSWORD, self.NEW),
+                         message_page(False, CLUB[False]["changed"], b"warning.gif",
+                                      ct.ok_post(False, b"2", CLIENT)))
+        data = self.club()
+        expected = bytearray(self.before)
+        expected[16 + 4:16 + 8] = data[16 + 4:16 + 8]
+        expected[16 + PASSWORD_AT:16 + PASSWORD_AT + 16] = \
+            self.NEW.encode("cp1250").ljust(16, b"\0")
+        self.assertEqual(data, bytes(expected))
+        self.assertEqual(data[16 + PASSWORD_AT:16 + PASSWORD_AT + 5], b"\xa5\x9c\x9f\x8f\0")
+        self.assertNoLock()
+        self.assertEqual(self.login(self.PASSWORD).status, 255)
+        self.assertEqual(self.login(self.NEW).status, 0)
+
+
 class Change(PasswordCase):
     def success(self, english):
         return message_page(english, CLUB[english]["changed"], b"warning.gif",

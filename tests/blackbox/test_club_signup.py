@@ -142,6 +142,19 @@ class SignUp(unittest.TestCase):
                                     before, after)
                 self.assertEqual(os.listdir(os.path.join(self.root, "temp")), [])
 
+    def test_line_breaks_in_the_fields_become_blanks(self):
+        fields = dict(PERSON, fnazwisko="Ewa\r\nRCPT TO:<x@evil.test>", fulica="Lip\nowa",
+                      fnr="\r7", femail="ewa@k.test\n")
+        with SmtpSink() as sink:
+            self.sign_up(False, fields)
+            mails = sink.mails()
+        expected = dict(fields, fnazwisko="Ewa RCPT TO:<x@evil.test>", fulica="Lip owa",
+                        fnr=" 7", femail="ewa@k.test ")
+        rest = body(False, False, expected, b"").split(b"\n", 1)[1]
+        self.assertTrue(self.log().endswith(rest + SEPARATOR), self.log())
+        self.assertEqual(mails[0]["content"], head(False) + crlf(body(False, False, expected, b"")) +
+                         b"\r\n")
+
     def test_refusals_mail_nothing_and_end_the_log_entry(self):
         cases = [(False, dict(PERSON, **{name: ""}), "not_filled")
                  for name in ("fnazwisko", "fulica", "fnr", "fmiasto", "fkod", "ftelefon")]

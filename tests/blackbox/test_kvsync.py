@@ -14,10 +14,12 @@ when SlaveVal is not below NOW).
 import collections
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 SRC = os.environ.get("VELNORA_SRC", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -35,8 +37,11 @@ LABELS = {"mazane ": "delete", "updatewane ": "update", "wkladane ": "insert",
           "wyslane upsy ": "fetch", "req o insy ": "insreq", "nowe keye ": "newkeys"}
 LISTS = ("delete", "update", "insert", "fetch", "insreq", "newkeys")
 
+# meanwhile: what another process does to the slave's file once the slave has
+# built its table and sent its value (None: nothing).
 Scenario = collections.namedtuple(
-    "Scenario", "name S L slave peer last_used lists after after_S after_L peer_after")
+    "Scenario", "name S L slave peer last_used lists after after_S after_L peer_after meanwhile",
+    defaults=[None])
 
 
 def member(login):
@@ -63,6 +68,16 @@ def club_view(records):
 
 BASE = [(1, 1000, "ala"), (2, 1000, "ola"), (3, 1000, "ela")]
 BASE_PEER = {1: (1000, "ala"), 2: (1000, "ola"), 3: (1000, "ela")}
+
+
+def shop_appends(slot, key, stamp, login):
+    """meanwhile: the shop appends a club record in slot `slot` and counts it in the header."""
+    def append(tree):
+        data = bytearray(tree.read("update", "club.dak"))
+        struct.pack_into("<i", data, 4, slot + 1)
+        rec = L.pack("happyklitem", numid=slot, ID=key, stamp=stamp, **member(login))
+        tree.write(bytes(data[:L.record_offset(30, slot)]) + rec, "update", "club.dak")
+    return append
 
 
 def with_(base, **more):
@@ -114,6 +129,11 @@ SCENARIOS = [
               "insreq": [(-1, 6000)], "newkeys": [(10, 6000)]},
              [(1, NOW, "ala2"), (7, NOW, "iza"), (3, 6000, "ela2"), (-1, 6000, "nowy")], NOW, 7,
              {1: (6000, "ala2"), 3: (NOW, "ela2"), 7: (6000, "iza"), 10: (NOW, "nowy")}),
+    # Nothing moves, so the slave writes nothing but its SlaveVal: the header
+    # it writes must still count the record appended behind its back.
+    Scenario("a record appended meanwhile keeps its slot", 5000, 3, BASE, BASE_PEER, 3, {},
+             BASE + [(-1, NOW + 1, "nowa")], NOW, 3, BASE_PEER,
+             meanwhile=shop_appends(3, -1, NOW + 1, "nowa")),
 ]
 
 
@@ -193,8 +213,59 @@ def py_peer(slave, stores, **hooks):
         sock.close()
 
 
-def cpp_peer(tree, slave, stores):
-    """The C++ proxy on files laid out from the stores; the stores rebuilt from them after."""
+class Relay:
+    """A port that forwards one connection to the slave, byte for byte, and
+    calls meanwhile() once the slave's first chunk (its value) has come
+    through and before it is passed on."""
+
+    VALUE_CHUNK = 12  # size, type, one int32
+
+    def __init__(self, slave, meanwhile):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.slave, self.meanwhile = slave, meanwhile
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        self.listener.settimeout(60)
+        try:
+            peer, _ = self.listener.accept()
+        finally:
+            self.listener.close()
+        up = chunkwire.connect(self.slave.port)
+        with peer, up:
+            value = chunkwire.recv_exact(up, self.VALUE_CHUNK)
+            self.meanwhile()
+            peer.sendall(value)
+            pumps = [threading.Thread(target=self._pump, args=pair) for pair in ((up, peer), (peer, up))]
+            for t in pumps:
+                t.start()
+            for t in pumps:
+                t.join()
+
+    @staticmethod
+    def _pump(src, dst):
+        try:
+            while True:
+                data = src.recv(1 << 16)
+                if not data:
+                    break
+                dst.sendall(data)
+        except OSError:
+            pass
+        try:
+            dst.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def join(self):
+        self.thread.join(60)
+
+
+def cpp_peer(tree, slave, stores, port=None):
+    """The C++ proxy on files laid out from the stores (connecting to port, the
+    slave's own by default); the stores rebuilt from them after."""
     names = []
     for store in stores:
         name = "proxy%d" % store.code
@@ -206,7 +277,7 @@ def cpp_peer(tree, slave, stores):
         args = ["proxy", str(stores[0].code), names[0]]
     else:
         args = ["proxy-orders"] + names
-    done = subprocess.run([KVSYNC, *args, "--connect", str(slave.port), "--now", str(NOW)],
+    done = subprocess.run([KVSYNC, *args, "--connect", str(port or slave.port), "--now", str(NOW)],
                           cwd=tree.path("manager"), stdout=subprocess.PIPE, timeout=60)
     return done.returncode, [kvpeer.Store.from_table_file(s.code, tree.read("manager", n))
                              for s, n in zip(stores, names)]
@@ -221,12 +292,23 @@ class ScenarioTable(unittest.TestCase):
         self.tree.write(club_file(sc.S, sc.L, sc.slave), "update", "club.dak")
         store = club_store(sc.peer, sc.last_used)
         slave = Slave(self.tree, "slave", "30", "club.dak")
+        meanwhile = sc.meanwhile and (lambda: sc.meanwhile(self.tree))
         if peer == "python":
-            result = py_peer(slave, [store])[0]
+            def tamper(step, index, ctype, payload):
+                if step == "value" and meanwhile:
+                    meanwhile()
+                return ctype, payload
+
+            result = py_peer(slave, [store], tamper=tamper)[0]
             after = store
             self.assertEqual(result.S, sc.S)
             self.assertEqual(result.P, sc.after_S)
             self.assertEqual(sorted(result.slave_table), sorted((s[0], s[1]) for s in sc.slave if s))
+        elif meanwhile:
+            relay = Relay(slave, meanwhile)
+            status, (after,) = cpp_peer(self.tree, slave, [store], port=relay.port)
+            relay.join()
+            self.assertEqual(status, 0)
         else:
             status, (after,) = cpp_peer(self.tree, slave, [store])
             self.assertEqual(status, 0)
@@ -288,24 +370,70 @@ class ScenarioTable(unittest.TestCase):
         self.assertEqual((result.strange_mine, result.strange_his), ([(8, 5000)], [(6, 5000)]))
 
 
-ORDER_LOG = (
-    b"**********************\n hisval 9000 myval 5000\n"
-    b"mazane  items 0 \nupdatewane  items 0 \nwkladane  items 0 \nwyslane upsy  items 0 \n"
-    b"req o insy  items 1 \n  0:K   -1 V 6000\n"
-    b"nowe keye  items 1 \n  0:K   40 V 6000\n"
-    b"inside ValidateIDsSlave<zamowienie> got 1 old and 1 new\n"
-    b"**********************\n hisval 9000 myval 5000\n"
-    b"mazane  items 0 \nupdatewane  items 0 \nwkladane  items 0 \nwyslane upsy  items 0 \n"
-    b"req o insy  items 2 \n  0:K   -5 V 6000\n  1:K   -4 V 6000\n"
-    b"nowe keye  items 2 \n  0:K   90 V 6000\n  1:K   91 V 6000\n"
-    b"inside ValidateIDsSlave<elemzam> got 2 old and 2 new\n"
-    b"in elamzam  2:\n"
-    b"przed update'ami : items 4 \n  0:K   -5 V 6000\n  1:K   -4 V 6000\n  2:K    3 V 1000\n  3:K   89 V 1000\n"
-    b"old -5 -> new 90 \nold -4 -> new 91 \n"
-    b"ostatecznie zamitem kvs : items 4 \n  0:K    3 V 1000\n  1:K   89 V 1000\n  2:K   90 V 6000\n"
-    b"  3:K   91 V 6000\n"
-    b"in zamowienie 1:\n"
-    b"num 0 -- old -1 -> new 40 \nupdateID (0) OK...UpdateZamowienieID (0) OK... next loop\n")
+def kv_lines(label, pairs):
+    """one list as "slave.log" shows it."""
+    return (b"%s items %d \n" % (label, len(pairs))
+            + b"".join(b"%3d:K %4d V %4d\n" % (i, k, v) for i, (k, v) in enumerate(pairs)))
+
+
+def collect_run(insreq, newkeys, what):
+    """the trace of one order synchronisation (S 5000) that only collects records."""
+    return (b"**********************\n hisval 9000 myval 5000\n"
+            b"mazane  items 0 \nupdatewane  items 0 \nwkladane  items 0 \nwyslane upsy  items 0 \n"
+            + kv_lines(b"req o insy ", insreq) + kv_lines(b"nowe keye ", newkeys)
+            + b"inside ValidateIDsSlave<%s> got %d old and %d new\n" % (what, len(insreq), len(newkeys)))
+
+
+def renumbering(lines_before, line_pairs, lines_after, order_pairs):
+    """the trace of ChangeKeys: pairs as (old, new), order pairs in list order."""
+    out = (b"in elamzam  %d:\n" % len(line_pairs) + kv_lines(b"przed update'ami :", lines_before)
+           + b"".join(b"old %d -> new %d \n" % p for p in line_pairs)
+           + kv_lines(b"ostatecznie zamitem kvs :", lines_after)
+           + b"in zamowienie %d:\n" % len(order_pairs))
+    for i in reversed(range(len(order_pairs))):
+        out += (b"num %d -- old %d -> new %d \n" % ((i,) + order_pairs[i])
+                + b"updateID (%d) OK...UpdateZamowienieID (%d) OK... next loop\n" % (i, i))
+    return out
+
+
+# One row: the shop's orders and lines (records with stamp 1000 the manager
+# holds as well; those with 6000 are new to it), the LastUsedID of each file
+# on both sides, the keys the manager gives (old -> new), and the whole
+# "slave.log" of the exchange.
+OrderCase = collections.namedtuple(
+    "OrderCase", "name orders lines last_used manager_last order_keys line_keys log")
+
+ORDER_CASES = [
+    OrderCase(
+        "temporary keys get the manager's keys",
+        [dict(ID=2, stamp=1000, pzi_name="Stary"), dict(ID=39, stamp=1000, pzi_name="Inny"),
+         dict(ID=-1, stamp=6000, pzi_name="Nowy", pzi_total=12345)],
+        [dict(ID=3, stamp=1000, pei_order=2, pei_towar=10), dict(ID=89, stamp=1000, pei_order=39),
+         dict(ID=-5, stamp=6000, pei_order=-1, pei_towar=11, pei_qty=1),
+         dict(ID=-4, stamp=6000, pei_order=-1, pei_towar=12, pei_qty=2)],
+        (39, 89), (39, 89), {-1: 40}, {-5: 90, -4: 91},
+        collect_run([(-1, 6000)], [(40, 6000)], b"zamowienie")
+        + collect_run([(-5, 6000), (-4, 6000)], [(90, 6000), (91, 6000)], b"elemzam")
+        + renumbering([(-5, 6000), (-4, 6000), (3, 1000), (89, 1000)], [(-5, 90), (-4, 91)],
+                      [(3, 1000), (89, 1000), (90, 6000), (91, 6000)], [(-1, 40)])),
+    # The manager lost what it had given the keys 21 and 22: its new keys are
+    # the shop's other old keys (-1 -> 21 while 21 -> 22), and the renames
+    # go as one step.
+    OrderCase(
+        "a chain of renames onto each other's old keys",
+        [dict(ID=20, stamp=1000, pzi_name="Stare"), dict(ID=-1, stamp=6000, pzi_name="Nowe"),
+         dict(ID=21, stamp=6000, pzi_name="Zgubione")],
+        [dict(ID=20, stamp=1000, pei_order=20, pei_towar=1),
+         dict(ID=-2, stamp=6000, pei_order=21, pei_towar=2),
+         dict(ID=21, stamp=6000, pei_order=-1, pei_towar=3),
+         dict(ID=22, stamp=6000, pei_order=21, pei_towar=4)],
+        (21, 22), (20, 20), {-1: 21, 21: 22}, {-2: 21, 21: 22, 22: 23},
+        collect_run([(-1, 6000), (21, 6000)], [(21, 6000), (22, 6000)], b"zamowienie")
+        + collect_run([(-2, 6000), (21, 6000), (22, 6000)], [(21, 6000), (22, 6000), (23, 6000)],
+                      b"elemzam")
+        + renumbering([(-2, 6000), (20, 1000), (21, 6000), (22, 6000)], [(-2, 21), (21, 22), (22, 23)],
+                      [(20, 1000), (21, 6000), (22, 6000), (23, 6000)], [(-1, 21), (21, 22)])),
+]
 
 
 class OrderKeys(unittest.TestCase):
@@ -315,51 +443,61 @@ class OrderKeys(unittest.TestCase):
         self.tree = Tree()
         self.addCleanup(self.tree.remove)
 
-    def lay_out(self):
-        orders = [dict(ID=2, stamp=1000, pzi_name="Stary"), dict(ID=39, stamp=1000, pzi_name="Inny"),
-                  dict(ID=-1, stamp=6000, pzi_name="Nowy", pzi_total=12345)]
-        lines = [dict(ID=3, stamp=1000, pei_order=2, pei_towar=10), dict(ID=89, stamp=1000, pei_order=39),
-                 dict(ID=-5, stamp=6000, pei_order=-1, pei_towar=11, pei_qty=1),
-                 dict(ID=-4, stamp=6000, pei_order=-1, pei_towar=12, pei_qty=2)]
-        self.tree.write(L.table_file(70, {"SlaveVal": 5000, "LastUsedID": 39}, orders), "zamowienia", "data.zam")
-        self.tree.write(L.table_file(80, {"SlaveVal": 5000, "LastUsedID": 89}, lines), "zamowienia", "elem.zam")
-        ostore, lstore = kvpeer.Store(70, last_used=39), kvpeer.Store(80, last_used=89)
-        for rec in orders[:2]:
-            ostore.put(rec["ID"], rec["stamp"], raw=L.pack("zamowienieitem", **rec))
-        for rec in lines[:2]:
-            lstore.put(rec["ID"], rec["stamp"], raw=L.pack("elemzamitem", **rec))
-        return orders, lines, ostore, lstore
+    def lay_out(self, case):
+        olast, llast = case.last_used
+        self.tree.write(L.table_file(70, {"SlaveVal": 5000, "LastUsedID": olast}, case.orders),
+                        "zamowienia", "data.zam")
+        self.tree.write(L.table_file(80, {"SlaveVal": 5000, "LastUsedID": llast}, case.lines),
+                        "zamowienia", "elem.zam")
+        ostore = kvpeer.Store(70, last_used=case.manager_last[0])
+        lstore = kvpeer.Store(80, last_used=case.manager_last[1])
+        for store, rtype, recs in ((ostore, "zamowienieitem", case.orders),
+                                   (lstore, "elemzamitem", case.lines)):
+            for rec in recs:
+                if rec["stamp"] < 5000:
+                    store.put(rec["ID"], rec["stamp"], raw=L.pack(rtype, **rec))
+        return ostore, lstore
 
-    def check_files(self, orders, lines):
-        want_orders = orders[:2] + [dict(orders[2], ID=40)]
-        want_lines = lines[:2] + [dict(lines[2], ID=90, pei_order=40), dict(lines[3], ID=91, pei_order=40)]
+    def check_files(self, case):
+        """the same slots under the manager's keys, the lines following their orders, stamps kept."""
+        okeys, lkeys = case.order_keys, case.line_keys
+        orders = [dict(o, ID=okeys.get(o["ID"], o["ID"])) for o in case.orders]
+        lines = [dict(ln, ID=lkeys.get(ln["ID"], ln["ID"]),
+                      pei_order=okeys.get(ln["pei_order"], ln["pei_order"])) for ln in case.lines]
+        olast = max([case.last_used[0]] + list(okeys.values()))
+        llast = max([case.last_used[1]] + list(lkeys.values()))
         self.assertEqual(self.tree.read("zamowienia", "data.zam"),
-                         L.table_file(70, {"SlaveVal": NOW, "LastUsedID": 40}, want_orders))
+                         L.table_file(70, {"SlaveVal": NOW, "LastUsedID": olast}, orders))
         self.assertEqual(self.tree.read("zamowienia", "elem.zam"),
-                         L.table_file(80, {"SlaveVal": NOW, "LastUsedID": 91}, want_lines))
-        self.assertEqual(self.tree.read("update", "slave.log"), ORDER_LOG)
+                         L.table_file(80, {"SlaveVal": NOW, "LastUsedID": llast}, lines))
+        self.assertEqual(self.tree.read("update", "slave.log"), case.log)
 
     def test_renumbering_against_both_peers(self):
-        for peer in ("python", "c++"):
-            with self.subTest(peer=peer):
-                for name in ("slave.log", "proxy.log"):
-                    for d in ("update", "manager"):
-                        if os.path.exists(self.tree.path(d, name)):
-                            os.remove(self.tree.path(d, name))
-                orders, lines, ostore, lstore = self.lay_out()
-                slave = Slave(self.tree, "orders")
-                if peer == "python":
-                    py_peer(slave, [ostore, lstore])
-                else:
-                    status, (ostore, lstore) = cpp_peer(self.tree, slave, [ostore, lstore])
-                    self.assertEqual(status, 0)
-                status, out = slave.finish()
-                self.assertEqual(status, 0, out)
-                self.check_files(orders, lines)
-                self.assertEqual(sorted(ostore.records), [2, 39, 40])
-                self.assertEqual(sorted(lstore.records), [3, 89, 90, 91])
-                self.assertEqual(ostore.fields(40)["pzi_total"], 12345)
-                self.assertEqual(lstore.fields(91)["pei_order"], -1)
+        for case in ORDER_CASES:
+            for peer in ("python", "c++"):
+                with self.subTest(case=case.name, peer=peer):
+                    for name in ("slave.log", "proxy.log"):
+                        for d in ("update", "manager"):
+                            if os.path.exists(self.tree.path(d, name)):
+                                os.remove(self.tree.path(d, name))
+                    ostore, lstore = self.lay_out(case)
+                    slave = Slave(self.tree, "orders")
+                    if peer == "python":
+                        py_peer(slave, [ostore, lstore])
+                    else:
+                        status, (ostore, lstore) = cpp_peer(self.tree, slave, [ostore, lstore])
+                        self.assertEqual(status, 0)
+                    status, out = slave.finish()
+                    self.assertEqual(status, 0, out)
+                    self.check_files(case)
+                    # The manager holds every record under the key the shop now uses.
+                    self.assertEqual(sorted(ostore.records),
+                                     sorted(case.order_keys.get(o["ID"], o["ID"]) for o in case.orders))
+                    self.assertEqual(sorted(lstore.records),
+                                     sorted(case.line_keys.get(ln["ID"], ln["ID"]) for ln in case.lines))
+                    for o in case.orders:
+                        k = case.order_keys.get(o["ID"], o["ID"])
+                        self.assertEqual(ostore.fields(k)["pzi_name"], o["pzi_name"].encode("cp1250"))
 
 
 # The faults start from one run with a delete, an update, two inserts and a

@@ -77,7 +77,9 @@ class SmtpSink:
 
     def mails(self):
         found = []
-        for name in sorted(glob.glob(os.path.join(self.dir, "*.json"))):
+        # in the order received: "10.json" comes after "9.json"
+        for name in sorted(glob.glob(os.path.join(self.dir, "*.json")),
+                           key=lambda n: int(os.path.basename(n).split(".")[0])):
             with open(name) as f:
                 m = json.load(f)
             m["content"] = base64.b64decode(m["content"])

@@ -23,8 +23,10 @@ import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
 from manager_peer import Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
-from servertree import (CATCH, DATE_RE, MAILTO, OPENING, SENDER, SERVER_VERSION,  # noqa: E402
-                        TEXTS, WRONG_PASSWORD, ServerTree, admin_mail, program, subreaper)
+from servertree import (CATCH, DATE_RE, MAILTO, OPENING, PUBLISHED, SENDER,  # noqa: E402
+                        SERVER_VERSION, TEXTS, WRONG_PASSWORD, ServerTree, admin_mail, fast_program,
+                        program,
+                        subreaper)
 from test_mail_client import SinkPerClass  # noqa: E402
 
 NETNS_MARK = "VELNORA_ORDER_EXCHANGE_NETNS"
@@ -100,13 +102,17 @@ class OrderExchangeCase(unittest.TestCase):
         self.tree.put("zamowienia/data.zam", L.table_file(70, {"SlaveVal": S}, orders))
         self.tree.put("zamowienia/elem.zam", L.table_file(80, {"SlaveVal": S}, lines))
         if goods is not None:
+            # as a reset or update that went through leaves them
             self.tree.put("update/baza/dafault.dat", L.table_file("towar", records=goods))
+            self.tree.put(PUBLISHED, b"")
 
-    def exchange(self, manager, stock=(), check_locks=True, **how):
+    def exchange(self, manager, stock=(), check_locks=True, fast=False, **how):
         """one request: handshake, then the order exchange; (run, mails). With
-        check_locks, no order lock file may be left (no shop is running)."""
+        check_locks, no order lock file may be left (no shop is running); with
+        fast, the test build of the server, whose waits last less."""
         before = len(self.sink.mails()) if self.sink else 0
-        run = start_as_web_server(program("veskgetzam"), self.tree.update, "", subreaper())
+        server = fast_program("veskgetzam") if fast else program("veskgetzam")
+        run = start_as_web_server(server, self.tree.update, "", subreaper())
         try:
             self.assertIsNotNone(run.port, run.reply)
             with Link(run.port) as link:
@@ -232,7 +238,9 @@ class OrderExchange(SinkPerClass, OrderExchangeCase):
         self.assertFalse(os.path.exists(self.tree.path("update/slave.log")))
 
     def test_missing_goods_working_copy_is_an_error(self):
+        # The last reset published, then the goods working copy went missing.
         self.lay_out(goods=None)
+        self.tree.put(PUBLISHED, b"")
         manager = orders_peer.Manager()
         run, mails = self.exchange(manager, stock=[(0, 1)])
         self.assertEqual(self.log(), HEAD + b"Error: " + NO_GOODS + b"\n" + CATCH)
@@ -245,6 +253,44 @@ class OrderExchange(SinkPerClass, OrderExchangeCase):
         files = orders_peer.order_files(self.tree.cgi)
         self.assertEqual(sorted(files.orders), sorted(manager.orders.records))
         self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
+
+    def test_working_copies_taken_from_the_live_tables_unless_published(self):
+        # No reset or update has published since one began preparing its
+        # working copies (or none ever ran): whatever they hold, the goods and
+        # stock working copies are taken afresh from the live tables, so the
+        # live goods get the manager's stock numbers and nothing else.
+        live = [dict(name="Kubek", pti_stan=1), dict(name="Talerz", pti_stan=2), None,
+                dict(name="Miska", pti_stan=3)]
+        partial = L.table_file("towar", records=[dict(name="niepelny")])
+        for work in (None, partial, L.new_table_file(10)):
+            with self.subTest(working_copy=None if work is None else len(work)):
+                self.tree.clear_log()
+                self.lay_out(orders=[], lines=[], goods=None)
+                self.tree.put("baza/dafault.dat", L.table_file("towar", records=live))
+                self.tree.put("baza/dafault.dam", stock_file(live, []))
+                for name in ("update/baza/dafault.dat", "update/baza/dafault.dam", PUBLISHED):
+                    if os.path.exists(self.tree.path(name)):
+                        os.unlink(self.tree.path(name))
+                if work is not None:
+                    self.tree.put("update/baza/dafault.dat", work)
+                    self.tree.put("update/baza/dafault.dam", L.new_table_file(170))
+                self.exchange(orders_peer.Manager(), stock=[(1, 9)])
+                goods = [live[0], dict(live[1], pti_stan=9), None, live[3]]
+                self.assertEqual(self.tree.get("baza/dafault.dat"), L.table_file("towar", records=goods))
+                self.assertEqual(self.tree.get("baza/dafault.dam"), stock_file(goods, []))
+                self.assertEqual(self.log(), HEAD)
+                self.assertFalse(os.path.exists(self.tree.path(PUBLISHED)))
+
+    def test_no_live_goods_and_no_published_copies_is_an_error(self):
+        self.lay_out(goods=None)
+        os.unlink(self.tree.path("baza/dafault.dat"))
+        self.tree.put("update/baza/dafault.dat", L.table_file("towar", records=[dict(name="x")]))
+        _, mails = self.exchange(orders_peer.Manager(), stock=[(0, 1)])
+        self.assertEqual(self.log(), HEAD + b"Nie istnieje plik dafault.dat\n"
+                         b"Nie istnieje plik dafault.dam\n" + b"Error: " + NO_GOODS + b"\n" + CATCH)
+        self.assertEqual([m["content"] for m in mails], [admin_mail("veskgetzam", NO_GOODS)])
+        for name in ("baza/dafault.dat", "baza/dafault.dam", "update/baza/dafault.dat"):
+            self.assertFalse(os.path.exists(self.tree.path(name)), name)
 
     def test_stock_table_that_does_not_arrive(self):
         self.lay_out()

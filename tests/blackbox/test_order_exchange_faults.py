@@ -11,7 +11,9 @@ in a private network namespace.
 import collections
 import os
 import socket
+import struct
 import sys
+import threading
 import time
 import unittest
 
@@ -24,8 +26,8 @@ import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
 from manager_peer import ERR_REPLY, Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
-from servertree import program, subreaper  # noqa: E402
-from test_order_exchange import LINES, ORDERS, PASSWORD, OrderExchangeCase  # noqa: E402
+from servertree import CATCH, fast_program, program, subreaper  # noqa: E402
+from test_order_exchange import HEAD, LINES, ORDERS, PASSWORD, OrderExchangeCase  # noqa: E402
 
 NETNS_MARK = "VELNORA_ORDER_FAULTS_NETNS"
 BUSY = b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n"
@@ -35,6 +37,9 @@ BREAKS = ([("orders", s) for s in SYNC_STEPS] + [("okok", 1)] +
 # An order the shop places while an exchange waits for its lock.
 LATE_ORDER = dict(ID=-3, stamp=1002, pzi_name="Spozniony", pzi_total=100, pzi_member=-9)
 LATE_LINE = dict(ID=-4, stamp=1002, pei_order=-3, pei_towar=3, pei_qty=1)
+# The table layer's text for a file that is not the table it should be.
+TABLE_BAD_ID = ("PLIKTABLICA - plik danych istnieje ale zawiera niew\u0142a\u015bciwy numer "
+                "indentyfiakcyjny").encode("cp1250")
 
 
 def collected(manager):
@@ -104,18 +109,57 @@ class OrderExchangeFaults(OrderExchangeCase):
                 self.assertTrue(all(k > 0 for k in orders_peer.order_files(self.tree.cgi).lines))
                 self.assertTrue(os.path.exists(self.tree.path("baza/dafault.dam")))
 
+    def test_an_unreadable_order_file_is_named_in_the_log(self):
+        # (name, what is done to which file, the line before the catch line)
+        def claim_more(data):
+            return data[:4] + struct.pack("<i", struct.unpack_from("<i", data, 4)[0] + 1) + data[8:]
+
+        cases = [
+            ("the order header claims a slot more than the file holds", "data.zam", claim_more,
+             b"Plik ../zamowienia/data.zam jest uszkodzony: naglowek podaje 3 pozycji, "
+             b"a plik miesci tylko 2\n"),
+            ("the order-line file holds the order table's id", "elem.zam",
+             lambda data: struct.pack("<i", 70) + data[4:],
+             b"Plik ../zamowienia/elem.zam nie jest tablica 80: zawiera numer tablicy 70\n"),
+            ("the order file is empty", "data.zam", lambda data: b"",
+             b"Nie mozna odczytac pliku ../zamowienia/data.zam: " + TABLE_BAD_ID + b"\n"),
+        ]
+        for name, file, damage, line in cases:
+            with self.subTest(name):
+                self.tree.clear_log()
+                self.lay_out()
+                name = "zamowienia/" + file
+                damaged = damage(self.tree.get(name))
+                self.tree.put(name, damaged)
+                run, mails = self.exchange(orders_peer.Manager(), stock=[(0, 1)])
+                self.assertTrue(run.stopped)
+                self.assertEqual(self.log(), HEAD + line + CATCH)
+                self.assertEqual(mails, [])
+                self.assertEqual(self.tree.get(name), damaged)
+
     def test_one_exchange_at_a_time(self):
         # While the orders are being collected, a second order exchange and a
-        # reset are refused at once and touch nothing.
+        # reset wait for the lock up to their bound (the test build of the
+        # servers reaches it in a tenth of the time), are refused and touch
+        # nothing.
         self.lay_out()
         goods = self.tree.get("update/baza/dafault.dat")
         refused = {}
 
+        def other(server):
+            run = start_as_web_server(fast_program(server), self.tree.update, "", subreaper())
+            try:
+                refused[server] = (run.reply, run.finish(timeout=60))
+            finally:
+                run.kill()
+
         def meanwhile(phase, step):
             if (phase, step) == ("orders", "delete"):
-                for server in ("veskgetzam", "veskreset"):
-                    other = start_as_web_server(program(server), self.tree.update, "", subreaper())
-                    refused[server] = (other.reply, other.finish(timeout=60))
+                waiting = [threading.Thread(target=other, args=(s,)) for s in ("veskgetzam", "veskreset")]
+                for t in waiting:
+                    t.start()
+                for t in waiting:
+                    t.join()
 
         manager = orders_peer.Manager()
         run, _ = self.exchange(manager, stock=[(0, 1)], hook=meanwhile)

@@ -11,7 +11,10 @@ order_shop.py), never from the program's output."""
 
 import glob
 import os
+import resource
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -20,6 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
 
+import catalogue_shop as cs  # noqa: E402
+import cgirun  # noqa: E402
 import layouts  # noqa: E402
 import netns  # noqa: E402
 import order_shop as O  # noqa: E402
@@ -334,7 +339,55 @@ class ClubMember(OrderCase):
         self.assertEqual(rec["pzi_kind"], b"company     ")
 
 
+    def test_member_commands_on_a_basket_of_no_member_store_and_send_nothing(self):
+        # an ordinary basket, a free club slot, a slot past the club file
+        for command in ("u", "b"):
+            for header in (-9, 1, 7):
+                with self.subTest(command=command, header=header):
+                    self.shop(basket=(header, O.LINES))
+                    page, mails, clock = self.order(command, dict(frach="VAT"))
+                    self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), page)
+                    self.assertEqual(mails, [])
+                    self.assertNothingDone()
+                    self.assertEqual(self.the_log(clock), SEPARATOR)
+
+
+class GoodsGone(OrderCase):
+    def test_lines_of_goods_a_reset_took_away_are_not_ordered(self):
+        # the goods table shrank to three slots and freed slot 1 under the basket
+        goods = [O.GOODS[0], None, O.GOODS[2]]
+        self.shop(goods=goods, basket=(-9, [(0, 3, 0, 0), (1, 2, 1, 1), (3, 1, 0, 0),
+                                            (2, 4, 0, 0), (-5, 1, 0, 0)]))
+        page, mails, clock = self.order("p", O.PERSON)
+        self.assertIn(message_box(O.PL["thanks"], b"msg_i.gif", 999), page)
+        self.assertEqual([(l["pei_towar"], l["pei_qty"]) for l in O.lines(self.root)[1]],
+                         [(0, 3), (2, 4)])
+        self.assertEqual(O.stock(self.root), [97, 100, 96])
+        _, body = O.mail_body(mails[0])
+        self.assertEqual(body.count(b"\n----\n"), 2)
+        self.assertEqual(O.orders(self.root)[1][0]["pzi_netto"], 3009 + 600)
+
+
 class RecordTexts(OrderCase):
+    def test_line_breaks_in_form_fields_become_blanks(self):
+        self.shop()
+        form = dict(O.PERSON, fnazwisko="Anna\r\nRCPT TO:<x@evil.test>", fulica="Lip\nowa",
+                    fnr="7\r", fmiasto="\nKrak\u00f3w", fkod="30\r\n001", ftelefon="12\n345",
+                    ctyp="Vi\nsa", cnumer="41\r\n11", cdata="12/\n30")
+        page, mails, clock = self.order("p", form)
+        self.assertIn(message_box(O.PL["thanks"], b"msg_i.gif", 999), page)
+        log = self.the_log(clock)
+        # the form intake makes a posted CR LF one LF, and so one blank
+        self.assertIn(b"\nAnna RCPT TO:<x@evil.test>\nul. Lip owa 7 \n30 001  Krak\xf3w\n", log)
+        self.assertIn(b"\nTelefon: 12 345\n", log)
+        for m in mails:
+            self.assertNotIn(b"\r\nRCPT", m["content"])
+            self.assertNotIn(b"\nRCPT", m["content"])
+        rec = O.orders(self.root)[1][0]
+        self.assertEqual(rec["pzi_name"], b"Anna RCPT TO:<x@evil.test>")
+        self.assertEqual(rec["pzi_address"], b"Lip owa 7  30 001  Krak\xf3w")
+        self.assertEqual(rec["pzi_card"], b"Vi sa 41 11 12/ 30")
+
     def test_card_data_go_into_the_record_and_nowhere_else(self):
         self.shop()
         form = dict(O.PERSON, ctyp="Visa", cnumer="4111222233334444", cdata="12/30")
@@ -360,15 +413,16 @@ class RecordTexts(OrderCase):
 
 
 class Failures(OrderCase):
-    def test_unreachable_mail_server_keeps_the_stored_order(self):
+    def test_unreachable_mail_server_keeps_the_stored_order_and_thanks(self):
         self.shop(look_changes=dict(FLAG_HTML=O.ALL_BITS))
         self.sink.__exit__(None, None, None)
         try:
             page, _, clock = self.order("p", O.PERSON)
         finally:
             type(self).sink = SmtpSink().__enter__()
-        self.assertIn(enc(O.PL["io"]), page)
-        self.assertNotIn(enc(O.PL["thanks"]), page)
+        # the order is stored: the owner collects it, so the customer is thanked
+        self.assertIn(message_box(O.PL["thanks"], b"msg_i.gif", 999), page)
+        self.assertNotIn(enc(O.PL["io"]), page)
         self.assertEqual(len(O.orders(self.root)[1]), 1)
         self.assertEqual(O.orders(self.root)[1][0]["pzi_total"], 10032)
         self.assertEqual(O.stock(self.root), [97, 98, 100, 100])
@@ -376,7 +430,62 @@ class Failures(OrderCase):
                                                      O.customer_block(False, False,
                                                                       O.posted(O.PERSON)) +
                                                      SEPARATOR))
+        # each of the three mails tried, each failure logged with the order's number
+        errors = O.read(self.root, "error.log").split(b"\n")
+        self.assertEqual(errors[-1], b"")
+        self.assertEqual(len(errors), 7)
+        for number, failure, to in zip(errors[0:6:2], errors[1:6:2],
+                                       (O.SHOP_MAIL, "anna@k.test", "kowal@f1.test, biuro@f1.test")):
+            self.assertIn(number + b"\n\n", clock.number_lines())
+            self.assertEqual(failure, b"Email error : Can't connect to mailserver: " + to.encode())
         self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
+
+    def test_a_person_order_without_records_whose_shop_mail_fails_is_an_io_error(self):
+        # nothing stored and the shop's mail lost: the order has reached nobody
+        self.shop(look_changes=dict(FLAG_HTML=O.ALL_BITS & ~0x80))
+        self.sink.__exit__(None, None, None)
+        try:
+            page, _, _ = self.order("p", O.PERSON)
+        finally:
+            type(self).sink = SmtpSink().__enter__()
+        self.assertIn(enc(O.PL["io"]), page)
+        self.assertNotIn(enc(O.PL["thanks"]), page)
+
+    def test_a_refused_recipient_after_storing_leaves_the_other_mails_and_thanks(self):
+        refused = "odmowa@refused.test"
+        kowal = ["kowal@f1.test", "biuro@f1.test"]
+        cases = [
+            # (where, command, the mails that still arrive, the refused mail's recipients)
+            ("shop", "p", [["anna@k.test"], kowal], refused),
+            ("customer", "p", [[O.SHOP_MAIL], kowal], refused),
+            ("producer", "p", [[O.SHOP_MAIL], ["anna@k.test"]], "kowal@f1.test, " + refused),
+            ("shop", "f", [["anna@k.test"], kowal], refused),
+            ("customer", "f", [[O.SHOP_MAIL], kowal], refused),
+            ("producer", "f", [["anna@k.test"], [O.SHOP_MAIL]], "kowal@f1.test, " + refused),
+        ]
+        for where, command, arrived, to in cases:
+            with self.subTest(where=where, command=command):
+                firms = [dict(f) if f else f for f in O.FIRMS]
+                if where == "producer":
+                    firms[1]["pfi_email2"] = refused
+                self.shop(firms=firms, net_changes=dict(PMAILTO=refused) if where == "shop" else None)
+                form = dict(O.FIRM if command == "f" else O.PERSON)
+                if where == "customer":
+                    form["femail"] = refused
+                page, mails, clock = self.order(command, form)
+                if command == "f":
+                    self.assertIn(question_box(False), page)
+                else:
+                    self.assertIn(message_box(O.PL["thanks"], b"msg_i.gif", 999), page)
+                self.assertNotIn(enc(O.PL["io"]), page)
+                self.assertEqual([m["rcpt_tos"] for m in mails], arrived)
+                self.assertEqual(len(O.orders(self.root)[1]), 1)
+                self.assertEqual(len(O.lines(self.root)[1]), 2)
+                self.assertTrue(self.the_log(clock).endswith(SEPARATOR))
+                self.assertOneOf(lambda n: n[:-1] + b"Email error : Bad answer from server: " +
+                                 to.encode() + b"\n", clock.number_lines(),
+                                 O.read(self.root, "error.log"))
+                self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
 
     def test_order_files_that_cannot_be_opened_stop_before_anything(self):
         for what in ("no directory", "foreign file"):
@@ -394,19 +503,75 @@ class Failures(OrderCase):
                 self.assertEqual(self.the_log(clock), SEPARATOR)
                 self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
 
-    def test_a_line_that_cannot_be_stored_keeps_every_mail_unsent(self):
+    def test_a_line_that_cannot_be_stored_undoes_the_order(self):
         # an order-line file whose header counts slots far past its end: no
         # new key can be found in it, so no line can be added
         self.shop()
+        layouts.write_table_file(os.path.join(self.root, "zamowienia", "data.zam"), "zamowienie")
         layouts.write_table_file(os.path.join(self.root, "zamowienia", "elem.zam"), "elemzam",
                                  header=dict(itemsnum=70000000))
+        before = self.order_files()
         page, mails, clock = self.order("p", O.PERSON)
         self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), page)
         self.assertNotIn(enc(O.PL["thanks"]), page)
         self.assertEqual(mails, [])
-        self.assertEqual(O.orders(self.root)[1][0]["pzi_total"], 10032)
-        self.assertTrue(self.the_log(clock).endswith(SEPARATOR))
+        self.assertEqual(self.order_files(), before)
+        self.assertEqual(self.the_log(clock), SEPARATOR)
         self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
+
+    def test_a_line_write_failing_at_any_line_leaves_the_files_as_they_were(self):
+        # the new order reuses a free slot of the order file; the line file
+        # ends past the order file, so a file size limit lets exactly the
+        # lines before the failing one be written
+        basket = [(0, 3, 0, 0), (-666, 1, 0, 0), (1, 2, 1, 1), (2, 4, 0, 0)]
+        old_order = dict(ID=5, stamp=100, pzi_total=1)
+        old_lines = [dict(ID=i + 1, stamp=100, pei_order=5, pei_towar=3, pei_qty=1)
+                     for i in range(120)]
+        for command in ("p", "f"):
+            for stored in (0, 1, 2):
+                with self.subTest(command=command, failing_line=stored):
+                    self.shop(basket=(-9, basket))
+                    layouts.write_table_file(os.path.join(self.root, "zamowienia", "data.zam"),
+                                             "zamowienie", records=[old_order, None])
+                    elem = layouts.write_table_file(
+                        os.path.join(self.root, "zamowienia", "elem.zam"), "elemzam",
+                        records=old_lines)
+                    before = self.order_files()
+                    form = O.FIRM if command == "f" else O.PERSON
+                    with O.Clock() as clock:
+                        r = self.submit_limited(command, form, len(elem) + 32 * stored)
+                    self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), r.page)
+                    self.assertEqual(self.take_mails(), [])
+                    self.assertEqual(self.order_files(), before)
+                    self.assertEqual(self.the_log(clock), SEPARATOR)
+                    self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
+                    # with room for every line the same order is stored whole
+                    page, _, _ = self.order(command, form)
+                    self.assertNotIn(enc(O.PL["io"]), page)
+                    self.assertEqual(O.stock(self.root), [97, 98, 96, 100])
+                    self.assertEqual([l["pei_towar"] for l in O.lines(self.root)[1][120:]],
+                                     [0, 1, 2])
+
+    def order_files(self):
+        return [O.read(self.root, n) for n in ("zamowienia/data.zam", "zamowienia/elem.zam",
+                                               "baza/dafault.dam")]
+
+    def submit_limited(self, command, form, limit):
+        """the order with writes past limit bytes of any file refused (EFBIG)."""
+        fields = dict(fklient=O.CLIENT)
+        fields.update(form)
+        argv, env, body = cgirun.cgi_request(cs.program(False), query=command, method="POST",
+                                             form=fields, extra_env={"TZ": "UTC"})
+
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        proc = subprocess.run(argv, cwd=self.root, env=env, input=body, capture_output=True,
+                              timeout=60, preexec_fn=limited)
+        r = cgirun.split_output(proc.returncode, proc.stdout, proc.stderr)
+        self.assertEqual(r.status, 0, r.stderr)
+        return r
 
     def test_missing_basket_or_client(self):
         for client, basket in ((77, None), (0, (-9, O.LINES)), ("77x", (-9, O.LINES))):

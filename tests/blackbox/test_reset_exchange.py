@@ -10,6 +10,7 @@ documented layouts and texts (layouts.py, reset_scenario.py, servertree.py).
 import os
 import sys
 import tempfile
+import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,7 +25,7 @@ from reset_peer import Manager, checksums  # noqa: E402
 from reset_scenario import (EXTS, FRESH_CRC, PASSWORD, ShopData,  # noqa: E402
                             expected_requests, expected_stock, reset_manager, run_exchange)
 from servertree import (CATCH, DATE_RE, MANAGER_VERSION, OPENING, SERVER_VERSION,  # noqa: E402
-                        ServerTree, program, subreaper)
+                        ServerTree, fast_program, program, subreaper)
 
 NETNS_MARK = "VELNORA_RESET_EXCHANGE_NETNS"
 DATE = b"<date>\n"
@@ -110,8 +111,10 @@ class ResetExchange(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.tree.path("temp"))), ["200.tmp"])
 
         log = masked(self.tree.log_lines())
-        self.assertEqual(log, [OPENING, RESET_TITLE] + [no_old_copy(e) for e in EXTS] +
-                         [DATE, RESET_HOST, SERVER_VERSION, MANAGER_VERSION % b"2.8.1", RESET_DONE])
+        # The working copies are prepared once the manager is admitted.
+        self.assertEqual(log, [OPENING, RESET_TITLE, DATE, RESET_HOST, SERVER_VERSION,
+                               MANAGER_VERSION % b"2.8.1"] + [no_old_copy(e) for e in EXTS] +
+                         [RESET_DONE])
         with open(self.tree.path("update/stan.log"), "rb") as f:
             self.assertEqual(f.read(), b"Otwiera sie dobrze\nIlosc elem zamowien: 4\n"
                                        b"Numid zamowionego towaru: 0\nNumid zamowionego towaru: 0\n"
@@ -164,6 +167,28 @@ class ResetExchange(unittest.TestCase):
         self.assertEqual(len(stock), 9)  # the deleted goods, the last, has no stock record
         self.assertEqual(self.shop.live("dam"), expected_stock(self.shop.live("dat"), self.shop.lines))
 
+    def test_update_names_a_club_file_it_cannot_read(self):
+        # The live club file's header claims a slot more than the file holds:
+        # the update stops before the club members, names the file and what
+        # is wrong with it before the catch line, and publishes nothing.
+        manager, _ = self.reset()
+        image = bytearray(self.shop.live("dak"))
+        claimed = int.from_bytes(image[4:8], "little") + 1
+        image[4:8] = claimed.to_bytes(4, "little")
+        self.tree.put("baza/dafault.dak", bytes(image))
+        before = self.shop.lives()
+        self.tree.clear_log()
+        club = kvpeer.Store.from_table_file(30, before["dak"])
+        with self.assertRaises((chunkwire.LinkClosed, ConnectionError)):
+            run_exchange(self.tree, "veskup", Manager(manager.tables, club, manager.pictures),
+                         server_before=manager.tables)
+        self.assertEqual(self.shop.lives(), before)
+        log = masked(self.tree.log_lines())
+        self.assertEqual(log, [OPENING, UPDATE_TITLE, DATE, UPDATE_HOST, SERVER_VERSION,
+                               MANAGER_VERSION % b"2.8.1",
+                               b"Plik baza/dafault.dak jest uszkodzony: naglowek podaje %d pozycji, "
+                               b"a plik miesci tylko %d\n" % (claimed, claimed - 1), CATCH])
+
     def test_mismatched_checksums_end_before_any_edit(self):
         before = self.shop.lives()
         run = start_as_web_server(program("veskreset"), self.tree.update, "", subreaper())
@@ -182,16 +207,27 @@ class ResetExchange(unittest.TestCase):
             b"Blad krytyczny: Nie zgadzaja sie kody CRC baz na serwerze i managerze.\n" + CATCH))
 
     def test_a_second_request_while_one_runs_is_refused(self):
+        # The second requests wait for the lock up to their bound, which the
+        # test build of the servers reaches in a tenth of the time; they are
+        # then refused and touch nothing.
         first = start_as_web_server(program("veskreset"), self.tree.update, "", subreaper())
         try:
             self.assertIsNotNone(first.port)
-            for name in ("veskreset", "veskup"):
-                second = start_as_web_server(program(name), self.tree.update, "", subreaper())
+            refused = {}
+
+            def second(name):
+                run = start_as_web_server(fast_program(name), self.tree.update, "", subreaper())
                 try:
-                    self.assertEqual(second.reply, ERR_REPLY)
-                    self.assertEqual(second.finish(timeout=30), {"parent": "exit 0"})
+                    refused[name] = (run.reply, run.finish(timeout=60))
                 finally:
-                    second.kill()
+                    run.kill()
+
+            waiting = [threading.Thread(target=second, args=(name,)) for name in ("veskreset", "veskup")]
+            for t in waiting:
+                t.start()
+            for t in waiting:
+                t.join()
+            self.assertEqual(refused, {name: (ERR_REPLY, {"parent": "exit 0"}) for name in ("veskreset", "veskup")})
             manager = reset_manager()
             with Link(first.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
@@ -200,8 +236,8 @@ class ResetExchange(unittest.TestCase):
             self.assertEqual(first.finish(timeout=120), EXITS)
         finally:
             first.kill()
-        self.assertIn(b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n",
-                      self.tree.log_lines())
+        self.assertEqual(self.tree.log_lines().count(b"Trwa inna wymiana danych z managerem. Zadanie odrzucone.\n"),
+                         2)
         self.assertEqual(self.shop.live("dat"), reset_manager().tables["towar"])
 
 

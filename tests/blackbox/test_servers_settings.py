@@ -29,6 +29,13 @@ POLISH_WIN = "Śźśź Ąą łóżę".encode("cp1250")
 POLISH_ISO = "Śźśź Ąą łóżę".encode("iso-8859-2")
 
 
+def plain_mode():
+    """0644 less this process's umask, which the servers it starts inherit."""
+    mask = os.umask(0)
+    os.umask(mask)
+    return 0o644 & ~mask
+
+
 class SettingsExchanges(unittest.TestCase):
     def setUp(self):
         self.tree = ServerTree(tempfile.mkdtemp(prefix="velnora-settings-"))
@@ -60,7 +67,9 @@ class SettingsExchanges(unittest.TestCase):
 
     def test_settings_in_then_out(self):
         bodies = self.settings_bodies()
-        self.tree.put("net.ini", b"old", mode=0o640)
+        # A file the manager sends is data: whatever mode the file it
+        # replaces had, it gets 0644 less the umask, never executable.
+        self.tree.put("net.ini", b"old", mode=0o755)
         result, exits = self.serve("veskop", lambda link: link.send_settings(bodies))
         self.assertEqual(result, [0] * 7)
         self.assertEqual(exits, {"parent": "exit 0", "child": "exit 0"})
@@ -71,7 +80,8 @@ class SettingsExchanges(unittest.TestCase):
                 self.assertEqual(stored, expected, name)
             else:
                 self.assertEqual(stored, body, name)
-        self.assertEqual(os.stat(self.tree.path("net.ini")).st_mode & 0o777, 0o640)
+        for name, _ in SETTINGS_FILES:
+            self.assertEqual(os.stat(self.tree.path(name)).st_mode & 0o7777, plain_mode(), name)
         self.assertEqual(sorted(os.listdir(self.tree.cgi)),
                          ["down.htx", "head.htx", "net.ini", "up.htx", "update", "vesk.ini"])
         for line in SAVED:
@@ -161,6 +171,70 @@ class SettingsExchanges(unittest.TestCase):
         log = self.log_text()
         self.assertIn(b"%d plikow do odebrania\n" % len(pictures), log)
         self.assertIn(PICTURE_SAVED % os.fsencode(os.path.join(html, "gifs/brdat/a.gif")), log)
+
+    def test_pictures_stay_in_the_pages_tree_and_never_run(self):
+        html = self.tree.html
+        program_bytes = b"#!/bin/sh\necho RAN\n"
+        self.tree.put("vesk.exe", program_bytes, mode=0o755)
+        with open(os.path.join(html, "gifs/brdat/old.gif"), "wb") as f:
+            f.write(b"old")
+        os.chmod(os.path.join(html, "gifs/brdat/old.gif"), 0o755)
+        # a link to a directory outside the tree, one to a directory inside
+        # it, and one in place of the final file
+        elsewhere = os.path.join(self.tree.root, "elsewhere")
+        os.mkdir(elsewhere)
+        os.symlink(elsewhere, os.path.join(html, "gifs/away"))
+        os.symlink(self.tree.cgi, os.path.join(html, "gifs/shop"))
+        os.symlink(os.path.join(html, "gifs/promocje"), os.path.join(html, "gifs/promo"))
+        os.symlink(os.path.join(self.tree.cgi, "vesk.exe"), os.path.join(html, "gifs/reklama/l.gif"))
+        pictures = [
+            (b"gifs/brdat/old.gif", b"GIF replaces 0755", 0),
+            (b"gifs/away/x.gif", b"through a link out of the tree", -1),
+            (b"gifs/shop/vesk.exe", b"through a link into the cgi directory", -1),
+            (b"gifs/promo/p.gif", b"through a link inside the tree", 0),
+            (b"gifs/reklama/l.gif", b"over a link to the program", 0),
+        ]
+        result, exits = self.serve(
+            "veskop", lambda link: link.send_settings(self.settings_bodies(),
+                                                      [(n, c) for n, c, _ in pictures]))
+        self.assertEqual(result, [0] * 7 + [s for _, _, s in pictures])
+        self.assertEqual(exits["child"], "exit 0")
+        for rel, content in (("gifs/brdat/old.gif", b"GIF replaces 0755"),
+                             ("gifs/promocje/p.gif", b"through a link inside the tree"),
+                             ("gifs/reklama/l.gif", b"over a link to the program")):
+            path = os.path.join(html, rel)
+            self.assertFalse(os.path.islink(path), rel)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), content, rel)
+            self.assertEqual(os.stat(path).st_mode & 0o7777, plain_mode(), rel)
+        self.assertEqual(os.listdir(elsewhere), [])
+        self.assertEqual(self.tree.get("vesk.exe"), program_bytes)
+        self.assertEqual(os.stat(self.tree.path("vesk.exe")).st_mode & 0o7777, 0o755)
+
+    def test_pictures_refused_when_the_page_directory_is_the_cgi_directory(self):
+        # The manager pointed HTML_PATH at the shop's cgi directory (directly,
+        # through a link, or below it): a "picture" named after a program
+        # there is refused and the program stays as it was.
+        program_bytes = b"#!/bin/sh\necho RAN\n"
+        owned = b"#!/bin/sh\necho OWNED\n"
+        for where in ("cgi/", "link/", "cgi/update/"):
+            with self.subTest(html=where):
+                root = tempfile.mkdtemp(prefix="velnora-cgipages-")
+                os.symlink(os.path.join(root, "cgi"), os.path.join(root, "link"))
+                self.tree.remove()
+                self.tree = ServerTree(root, veskup={"HTML_PATH": os.path.join(root, where)})
+                self.tree.put("update/passwd", PASSWORD, mode=0o600)
+                self.tree.put("vesk.exe", program_bytes, mode=0o755)
+                result, exits = self.serve("veskop", lambda link: link.send_settings(
+                    self.settings_bodies(),
+                    [(b"vesk.exe", owned), (b"nph-new.exe", owned), (b"baza/x.gif", owned)]))
+                self.assertEqual(result, [0] * 7 + [-1, -1, -1])
+                self.assertEqual(exits["child"], "exit 0")
+                self.assertEqual(self.tree.get("vesk.exe"), program_bytes)
+                self.assertEqual(os.stat(self.tree.path("vesk.exe")).st_mode & 0o7777, 0o755)
+                for rel in ("nph-new.exe", "update/nph-new.exe", "update/vesk.exe",
+                            "baza/x.gif", "update/baza/x.gif"):
+                    self.assertFalse(os.path.exists(self.tree.path(rel)), rel)
 
     def test_a_path_table_holding_an_empty_answer_ends_the_exchange(self):
         # The table announces two names, the second an empty answer (type 0).
@@ -259,13 +333,19 @@ class PasswordChange(unittest.TestCase):
 
     def test_refused_new_passwords_leave_the_file(self):
         self.tree.put("update/passwd", b"stare", mode=0o600)
-        for what, body in (("empty body", b""), ("not a file body", (T_PLAIN, b"nowe")),
-                           ("too long for crypt", b"x" * 600)):
+        # A password whose text is empty would admit anyone: refused like
+        # one that cannot be stored.
+        cases = (("empty body", b""), ("not a file body", (T_PLAIN, b"nowe")),
+                 ("type-2 body", (T_PLAIN, b"")), ("zero byte first", b"\0xyz"),
+                 ("zero byte only", b"\0"), ("too long for crypt", b"x" * 600))
+        for what, body in cases:
             with self.subTest(what):
                 self.assertEqual(self.change(b"stare", body), ([0, 0], -1))
                 self.assertEqual(self.tree.passwd(), b"stare")
+                self.assertEqual(self.tree.passwd_mode(), 0o600)
+        self.assertEqual(self.handshake("veskgetop", b"")[0], [0, -1])
         log = b"".join(self.tree.log_lines())
-        self.assertEqual(log.count(b"Blad podczas zapisu hasla\n"), 3)
+        self.assertEqual(log.count(b"Blad podczas zapisu hasla\n"), len(cases))
 
 
 if __name__ == "__main__":

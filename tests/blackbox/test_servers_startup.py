@@ -47,6 +47,11 @@ def masked(lines):
     return b"".join(DATE if DATE_RE.match(line) else line for line in lines)
 
 
+def escaped(text):
+    """a peer's text as the log shows it: each control byte as \\xNN."""
+    return b"".join(b"\\x%02X" % c if c < 0x20 or c == 0x7F else bytes([c]) for c in text)
+
+
 class Case:
     """one row: how the manager behaves and the tree it meets."""
 
@@ -158,6 +163,9 @@ class ServerStartup(SinkPerClass, unittest.TestCase):
             (Case("busy port", busy=True), "ok", None),
             (Case("port given", given=True), "ok", None),
             (Case("wrong version", version=b"2.8.0"), "version", None),
+            # a version text that would forge a log line stays on its own line
+            (Case("version with a line break", version=b"2.8.0\r\nWersja serwera: 2.8.1\x7f"),
+             "version", None),
             (Case("wrong password", password=b"zle"), "password", None),
             (Case("right password, hashed", passwd=hashed), "ok", hashed),
             (Case("fresh directory", passwd=None, password=b""), "fresh", "empty, created"),
@@ -192,8 +200,9 @@ class ServerStartup(SinkPerClass, unittest.TestCase):
                         expected_mails = [admin_mail(server, WRONG_PASSWORD)]
                         passwd_after = CLEAR
                     self.assertEqual(masked(tree.log_lines()),
-                                     self.expected_log(server, port, version=case.version,
+                                     self.expected_log(server, port, version=escaped(case.version),
                                                        tail=tail))
+                    self.assertEqual(tree.log_lines().count(SERVER_VERSION), 1)
                     self.check_passwd(tree, passwd_after)
                     self.assertEqual(exits, {"parent": "exit 0", "child": exit_status})
                     self.assertEqual([m["content"] for m in mails], expected_mails)

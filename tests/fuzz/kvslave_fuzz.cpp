@@ -33,6 +33,7 @@
 #include "foundation/clock.h"
 #include "servers/globals.h"
 #include "servers/ioerror.h"
+#include "servers/publish.h"
 #include "servers/slog.h"
 #include "servers/veskgetzam/veskgetzam.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
@@ -76,7 +77,8 @@ void Lay(const char* path, int32_t id, const std::vector<std::vector<int32_t>>& 
     Put(path, bytes);
 }
 
-// LayGoods - a goods working copy of three slots, the middle one free
+// LayGoods - a goods working copy of three slots, the middle one free, as a
+// reset that went through leaves it (with the mark that it was published)
 void LayGoods() {
     towarhdr h{};
     h.id = TID_TOWAR;
@@ -90,6 +92,7 @@ void LayGoods() {
         bytes.append(reinterpret_cast<const char*>(&g), sizeof g);
     }
     Put(kGoodsWorkingCopy, bytes);
+    markPublished();
 }
 
 // Whole - the file opens, every slot reads, and it holds the slots its header counts

@@ -3,10 +3,11 @@
 // working copies, the club members' synchronisation, the picture bodies
 // saved, then the stock recount, publishing and cleanup.
 //
-// A shop tree (update directory with its working-copy directory, the live
-// tables' directory, baskets, order lines, the static pages) is laid out
-// once; before each input the working copies are removed and opened afresh,
-// as the server does before the listener. The input is what the manager
+// A shop tree (the cgi directory with the update directory and its
+// working-copy directory, the live tables' directory, baskets, order lines;
+// the static pages beside it) is laid out once; before each input the
+// working copies are prepared and opened afresh, as the server does once
+// the manager is admitted. The input is what the manager
 // sends after the handshake: it is written to one end of a socket pair (then
 // closed for writing) and the exchange reads it from the other end as
 // sockClient. Files are limited to a few megabytes (a record naming a far
@@ -56,9 +57,9 @@ void layOut() {
     if (dir == nullptr) std::abort();
     root = dir;
     std::atexit(removeRoot);
-    for (const char* d : {"update/baza", "baza", "temp", "zamowienia", "html/gifs"})
+    for (const char* d : {"cgi/update/baza", "cgi/baza", "cgi/temp", "cgi/zamowienia", "html/gifs"})
         fs::create_directories(root / d);
-    if (chdir((root / "update").c_str()) != 0) std::abort();
+    if (chdir((root / "cgi/update").c_str()) != 0) std::abort();
     std::snprintf(HTML_PATH, sizeof HTML_PATH, "%s/html/", dir);
     useServerTexts(kVeskresetTexts);
     static StandingClock clock(946684800);
@@ -80,8 +81,11 @@ std::string bytesOf(const char* path) {
 void checkTree(bool confirmed) {
     for (const auto& e : fs::directory_iterator(root)) {
         const std::string name = e.path().filename();
-        if (name != "update" && name != "html" && name != "baza" && name != "temp" && name != "zamowienia")
-            std::abort();
+        if (name != "cgi" && name != "html") std::abort();
+    }
+    for (const auto& e : fs::directory_iterator(root / "cgi")) {
+        const std::string name = e.path().filename();
+        if (name != "update" && name != "baza" && name != "temp" && name != "zamowienia") std::abort();
     }
     if (!confirmed) return;
     for (const WorkingCopy& t : kTables)
@@ -96,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) size = kMaxInput;
     FILE* log = slog();
     if (log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
-    deleteWorkingCopies();
     bool closed = false;
     {
         PeerBytes link(reinterpret_cast<const char*>(data), size);
@@ -104,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int mine = link.takeMine();
         sockClient = mine;
         try {
+            prepareWorkingCopies();
             WorkingTables tables(HTML_PATH);
             resetExchange(tables);
             closed = true;

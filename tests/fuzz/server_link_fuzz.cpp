@@ -1,9 +1,9 @@
 // server_link_fuzz - the servers' receive paths on any bytes from the peer.
 //
-// A working directory with an update directory, a "passwd" holding the empty
-// password and a picture directory is laid out once; before each input the
-// password, the settings files and the pictures are put back, and the log is
-// emptied. The first byte picks what runs: the handshake alone, the handshake
+// A shop's cgi directory with an update directory (the working directory)
+// and a "passwd" holding the empty password, and beside it a page directory,
+// are laid out once; before each input the password, the settings files and
+// the pictures are put back, and the log is emptied. The first byte picks what runs: the handshake alone, the handshake
 // followed by one of the three exchanges (settings in, settings out, password
 // change), or one exchange alone. The rest is what the manager sends: it is
 // written to one end of a socket pair (then closed for writing) and the server
@@ -63,8 +63,8 @@ void layOut() {
     if (dir == nullptr) std::abort();
     root = dir;
     std::atexit(removeRoot);
-    fs::create_directories(root / "update");
-    if (chdir((root / "update").c_str()) != 0) std::abort();
+    fs::create_directories(root / "cgi" / "update");
+    if (chdir((root / "cgi" / "update").c_str()) != 0) std::abort();
     std::snprintf(HTML_PATH, sizeof HTML_PATH, "%s/html/", dir);
     useServerTexts(kVeskpassTexts);
     static StandingClock clock(946684800);
@@ -118,12 +118,17 @@ bool Run(unsigned mode) {
     return false;
 }
 
-// checkOutside - nothing but the known files beside the update directory
+// checkOutside - nothing but the known files beside the update directory,
+// and nothing beside the shop's cgi directory but the page directory
 void checkOutside() {
     for (const auto& e : fs::directory_iterator(root)) {
         const std::string name = e.path().filename();
-        if (name != "update" && name != "html" && name != "net.ini" && name != "vesk.ini" &&
-            name != "up.htx" && name != "down.htx" && name != "head.htx")
+        if (name != "cgi" && name != "html") std::abort();
+    }
+    for (const auto& e : fs::directory_iterator(root / "cgi")) {
+        const std::string name = e.path().filename();
+        if (name != "update" && name != "net.ini" && name != "vesk.ini" && name != "up.htx" &&
+            name != "down.htx" && name != "head.htx")
             std::abort();
     }
 }

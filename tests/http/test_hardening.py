@@ -1,9 +1,10 @@
 """What the project's Apache configuration answers a prober: in the cgi tree
 only the two shop programs of a shop directory and the "nph-" servers of its
-update/ directory run, by GET, POST and HEAD; every data file lying beside
-them (settings records, client counter, order and server logs, baskets, lock
-files, data directories) and every directory is refused with 403 and never
-run; TRACE is off; the Server header names no version."""
+update/ directory run, by GET, POST and HEAD, the servers only for 127.0.0.1
+(a second loopback address, 127.0.0.2, stands in for a stranger); every data
+file lying beside them (settings records, client counter, order and server
+logs, baskets, lock files, data directories) and every directory is refused
+with 403 and never run; TRACE is off; the Server header names no version."""
 
 import os
 import re
@@ -41,11 +42,15 @@ REFUSED_FILES = [
     "update/baza/nph-probe.exe", "update/probe.exe",
 ]
 DIRECTORIES = ["", "baza/", "temp/", "zamowienia/", "update/", "update/baza/"]
+# The manager-link servers, planted as the probe that answers "PORT 4711".
+SERVERS = ["update/nph-%s.exe" % s
+           for s in ("veskreset", "veskup", "veskgetzam", "veskop", "veskgetop", "veskpass")]
+STRANGER = "127.0.0.2"
 
 
-def raw_request(port, request):
-    """the whole answer to one request sent as bytes, up to the close."""
-    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+def raw_request(port, request, source="127.0.0.1"):
+    """the whole answer to one request sent as bytes from source, up to the close."""
+    with socket.create_connection(("127.0.0.1", port), timeout=30, source_address=(source, 0)) as s:
         s.sendall(request)
         data = b""
         while True:
@@ -65,7 +70,8 @@ class HardeningTest(unittest.TestCase):
         for name in REFUSED_FILES:
             if not os.path.exists(os.path.join(cls.site.cgi, name)):
                 cls.site.plant(name, PROBE, 0o755)
-        cls.site.plant("update/nph-probe.exe", NPH, 0o755)
+        for name in ["update/nph-probe.exe"] + SERVERS:
+            cls.site.plant(name, NPH, 0o755)
         cls.web = cls.site.start()
 
     @classmethod
@@ -110,6 +116,27 @@ class HardeningTest(unittest.TestCase):
                              b"GET " + SHOP.encode() + b"update/nph-probe.exe HTTP/1.0\r\n"
                              b"Host: x\r\n\r\n")
         self.assertEqual(answer, b"HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\nPORT 4711\n")
+
+    def test_servers_answer_only_the_local_address(self):
+        # The shop is open to every address; the manager link only to
+        # 127.0.0.1, and a stranger's request runs nothing.
+        for path, source, expected in (
+                [(SHOP + name, STRANGER, 403) for name in SERVERS + ["update/nph-probe.exe"]] +
+                [(SHOP + name + "?5001", STRANGER, 403) for name in SERVERS] +
+                [(SHOP + name, "127.0.0.1", 200) for name in SERVERS] +
+                [(SHOP + "vesk.exe?7", STRANGER, 200), (SHOP + "veske.exe?7", STRANGER, 200)]):
+            for method in ("GET", "POST"):
+                with self.subTest(path=path, source=source, method=method):
+                    body = b"fklient=1" if method == "POST" else b""
+                    answer = raw_request(self.web.port,
+                                         b"%s %s HTTP/1.0\r\nHost: x\r\nContent-Length: %d\r\n"
+                                         b"Content-Type: application/x-www-form-urlencoded\r\n\r\n%s"
+                                         % (method.encode(), path.encode(), len(body), body),
+                                         source=source)
+                    status = int(answer.split(b" ", 2)[1])
+                    self.assertEqual(status, expected, answer[:200])
+                    self.assertEqual(b"PORT 4711" in answer, expected == 200 and "nph-" in path)
+                    self.assertNotIn(b"RAN", answer)
 
     def test_shop_page_names_no_version(self):
         answer = raw_request(self.web.port,

@@ -71,12 +71,14 @@ FIRM = dict(PERSON, fnazwisko="Nowak sp.", frach="VAT", fnip0="1", fnip1="2", fn
 
 
 def write_order_shop(root, look_changes=None, basket=(-9, LINES), goods=None, firms=None,
-                     members=MEMBERS, stock=100):
+                     members=MEMBERS, stock=100, net_changes=None):
     look = dict(FLAG_HTML=ALL_BITS)
     look.update(look_changes or {})
+    net = dict(MAILSERVER="127.0.0.1", PMAILTO=SHOP_MAIL)
+    net.update(net_changes or {})
     cs.write_shop(root, groups=[dict(name="Narz\u0119dzia")], goods=goods or GOODS,
                   goods_header=HEADER, firms=firms or FIRMS, look_fields=cs.look(**look),
-                  net=dict(MAILSERVER="127.0.0.1", PMAILTO=SHOP_MAIL))
+                  net=net)
     layouts.write_table_file(os.path.join(root, "baza", "dafault.dak"), "happykl",
                              records=members)
     if stock is not None:

@@ -9,6 +9,10 @@ the servers are documented to write.
     tree.log_lines()               "update.log" as a list of byte lines
     tree.passwd(), tree.passwd_mode()
     program(name)                  the built server, e.g. program("veskop")
+    fast_program(name)             the test build of an exchange server
+                                   (veskreset, veskup, veskgetzam) whose every
+                                   wait lasts FAST_RATE times less: its lock
+                                   bound, deadlines, slices and idle limit
     subreaper()                    the driver that reaps the forked child
     crypt_hash(pw), crypt_matches(pw, stored)   the system's crypt(3), through
                                    ctypes, to make and check "passwd" hashes
@@ -80,6 +84,10 @@ PICTURE_COUNT = b"%d plikow do odebrania\n"
 PICTURE_SAVED = b"Plik %s zostal zapisany\n"
 PASSWORD_SAVED = b"Operacja zmiany hasla zakonczona sukcesem.\n"
 PASSWORD_NOT_SAVED = b"Blad podczas zapisu hasla\n"
+# the mark a reset or update leaves once it has published its working
+# copies whole (below the cgi directory); the order exchange publishes the
+# working copies only when it is there
+PUBLISHED = "update/baza/opublikowane"
 # settings files as (path below the cgi directory, is a page part)
 SETTINGS_FILES = [("net.ini", False), ("vesk.ini", False), ("update/veskup.ini", False),
                   ("up.htx", True), ("down.htx", True), ("head.htx", True)]
@@ -99,6 +107,13 @@ def fatal(text):
 
 def program(name):
     return os.path.join(os.environ["VELNORA_BIN"], "nph-%s.exe" % name)
+
+
+FAST_RATE = 10
+
+
+def fast_program(name):
+    return os.path.join(os.environ["VELNORA_BIN"], "fast", "nph-%s.exe" % name)
 
 
 def subreaper():

@@ -8,8 +8,9 @@
 //   files.count(TableOp::Write)     operations asked for so far, failed ones too
 //
 // Every operation goes to the system's files unless failWhen says it fails.
-// `at` is the offset sought for Seek, the handle's position for Read and
-// Write (so a header write is a Write at 0), -1 for the others. A failing
+// `at` is the offset sought for Seek, the new length for Truncate, the
+// handle's position for Read and Write (so a header write is a Write at 0; a
+// ReadFresh counts as a Read at its offset), -1 for the others. A failing
 // operation does nothing: a Read reads no byte, a Write writes none, an open
 // opens nothing, so the file stays as it was.
 #pragma once
@@ -22,7 +23,20 @@
 
 #include "tables/table_files.h"
 
-enum class TableOp { Open, Create, OpenRead, CreateTemp, Rename, Remove, Seek, Read, Write, Size, Identity };
+enum class TableOp {
+    Open,
+    Create,
+    OpenRead,
+    CreateTemp,
+    Rename,
+    Remove,
+    Seek,
+    Read,
+    Write,
+    Size,
+    Identity,
+    Truncate
+};
 
 class FaultyTableFiles : public TableFiles {
   public:
@@ -69,12 +83,25 @@ class FaultyTableFiles : public TableFiles {
             pos_ += static_cast<long long>(n);
             return n;
         }
+        // ReadFresh - a Read at offset to the faults (the table layer seeks
+        // there first, and that Seek is asked of the faults on its own), then
+        // the file itself
+        std::size_t ReadFresh(long long offset, void* buf, std::size_t len) override {
+            pos_ = offset;
+            if (files_.fails(TableOp::Read, pos_)) return 0;
+            std::size_t n = inner_->ReadFresh(offset, buf, len);
+            pos_ += static_cast<long long>(n);
+            return n;
+        }
         bool Write(const void* buf, std::size_t len) override {
             if (files_.fails(TableOp::Write, pos_) || !inner_->Write(buf, len)) return false;
             pos_ += static_cast<long long>(len);
             return true;
         }
         long long Size() override { return files_.fails(TableOp::Size, -1) ? -1 : inner_->Size(); }
+        bool Truncate(long long length) override {
+            return !files_.fails(TableOp::Truncate, length) && inner_->Truncate(length);
+        }
         bool Identity(FileIdentity& id) override {
             return !files_.fails(TableOp::Identity, -1) && inner_->Identity(id);
         }

@@ -48,4 +48,19 @@ TEST(Clock, ScopedReplacementNestsAndRestores) {
     EXPECT_EQ(outer.slept, 0);
 }
 
+// A fast clock keeps the real date but shortens every wait, never to nothing.
+TEST(Clock, FastClockShortensWaitsOnly) {
+    FastClock fast(60);
+    long before = static_cast<long>(std::time(nullptr));
+    long now = fast.Now();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, static_cast<long>(std::time(nullptr)));
+    struct Case {
+        long ms, real;
+    } cases[] = {{60000, 1000}, {30000, 500}, {61, 2}, {1, 1}, {0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(fast.RealMillis(c.ms), c.real) << c.ms;
+    EXPECT_EQ(SystemClock().RealMillis(30000), 30000);
+    EXPECT_EQ(FastClock(0).RealMillis(250), 250);  // a rate below 1 counts as 1
+}
+
 }  // namespace

@@ -59,6 +59,29 @@ TEST_F(ReplaceFileTest, NewContentAndItsMode) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"forced", "fresh", "kept", "plain"}));
 }
 
+TEST_F(ReplaceFileTest, PlainModeIsNeverExecutable) {
+    // Whatever the replaced file carried, the new one is 0644 less the umask.
+    struct Case {
+        const char* name;
+        mode_t before;  // 0: no file there
+        mode_t umaskBits;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"program", 0755, 022, 0644}, {"setuid", 04755, 0, 0644},  {"private", 0600, 022, 0644},
+        {"fresh", 0, 022, 0644},      {"masked", 0777, 077, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before != 0) Put(c.name, "old", c.before);
+        mode_t mask = ::umask(c.umaskBits);
+        EXPECT_EQ(replaceFile(At(c.name).c_str(), "new", 3, kPlainMode), 0);
+        ::umask(mask);
+        EXPECT_EQ(Mode(At(c.name)), c.after);
+        EXPECT_EQ(bytes(dir / c.name), "new");
+    }
+}
+
 TEST_F(ReplaceFileTest, SymbolicLinkIsReplacedNotFollowed) {
     Put("elsewhere", "untouched", 0644);
     fs::create_symlink(At("elsewhere"), At("link"));

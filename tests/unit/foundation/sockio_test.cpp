@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -172,6 +173,94 @@ TEST(SockIo, InterruptedSendIsRetried) {
     waitpid(child, &status, 0);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the peer saw other bytes";
+}
+
+// Recorder - a SlowLink that waits up to a number of silent time-outs in a
+// row, records what it was told, and can make the peer send a byte when the
+// count reaches a given value (so the test needs no race with a timer)
+struct Recorder : SlowLink {
+    int allowed = 0;
+    int feedAt = 0;  // the count at which the peer sends one byte (0: never)
+    int peer = -1;
+    std::vector<int> quiet;  // each Quiet's count, in order
+    int moved = 0;
+    bool Quiet(int times) override {
+        quiet.push_back(times);
+        if (times == feedAt && write(peer, "x", 1) != 1) return false;
+        return times < allowed;
+    }
+    void Moved() override { ++moved; }
+};
+
+// timeOut - a receive and send time-out of ms on sock
+void timeOut(int sock, int ms) {
+    timeval t{ms / 1000, (ms % 1000) * 1000};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+}
+
+// A time-out fails the transfer, unless the SlowLink in force waits it out;
+// bytes that move start the count of silent time-outs again.
+TEST(SockIo, SlowLinkWaitsOutTimeOuts) {
+    struct Case {
+        const char* what;
+        bool slowLink;
+        int allowed, feedAt;
+        int rc;
+        std::vector<int> quiet;
+        int moved;
+    } cases[] = {
+        {"no slow link: the first time-out fails", false, 0, 0, -1, {}, 0},
+        {"three silent slices, then give up", true, 3, 0, -1, {1, 2, 3}, 0},
+        {"a byte after every second slice", true, 3, 2, 0, {1, 2, 1, 2, 1, 2, 1, 2}, 4},
+    };
+    for (const Case& c : cases) {
+        SocketPair sp;
+        timeOut(sp.ours, 20);
+        Recorder rec;
+        rec.allowed = c.allowed;
+        rec.feedAt = c.feedAt;
+        rec.peer = sp.peer;
+        char buf[4];
+        int rc;
+        if (c.slowLink) {
+            ScopedSlowLink use(rec);
+            rc = fullrecv(sp.ours, buf, 4, 0);
+        } else {
+            rc = fullrecv(sp.ours, buf, 4, 0);
+        }
+        EXPECT_EQ(rc, c.rc) << c.what;
+        EXPECT_EQ(rec.quiet, c.quiet) << c.what;
+        EXPECT_EQ(rec.moved, c.moved) << c.what;
+    }
+}
+
+// A socket that does not block, or a call told not to, waited for nothing:
+// its failure is no time-out and the SlowLink is not asked.
+TEST(SockIo, SlowLinkNotAskedWithoutAWait) {
+    for (bool nonBlocking : {true, false}) {
+        SocketPair sp;
+        if (nonBlocking) fcntl(sp.ours, F_SETFL, fcntl(sp.ours, F_GETFL) | O_NONBLOCK);
+        Recorder rec;
+        rec.allowed = 5;
+        ScopedSlowLink use(rec);
+        char buf[4];
+        EXPECT_EQ(fullrecv(sp.ours, buf, 4, nonBlocking ? 0 : MSG_DONTWAIT), -1) << nonBlocking;
+        EXPECT_TRUE(rec.quiet.empty()) << nonBlocking;
+    }
+}
+
+// A send into a peer that reads nothing waits out its time-outs in the same way.
+TEST(SockIo, SlowLinkWaitsOutASendTimeOut) {
+    SocketPair sp;
+    timeOut(sp.ours, 20);
+    Recorder rec;
+    rec.allowed = 2;
+    const std::vector<char> data = pattern(4 * 1024 * 1024);
+    ScopedSlowLink use(rec);
+    EXPECT_EQ(fullsend(sp.ours, data.data(), static_cast<int>(data.size()), 0), -1);
+    EXPECT_EQ(rec.quiet, (std::vector<int>{1, 2}));
+    EXPECT_GT(rec.moved, 0);
 }
 
 // synchronize: true only for the four bytes "OKOK"; it always sends them first.

@@ -250,8 +250,18 @@ TEST_F(ShopFiles, CounterIssuesTheNextNumberInPlace) {
         int issued;
         std::string after;
     } cases[] = {
-        {"41", 42, "42"},          {"", 1, "1"},        {"41\n", 42, "42\n"}, {"99\n", 100, "100"},
-        {"7\nrest", 8, "8\nrest"}, {"junk", 1, "1unk"},
+        {"41", 42, "42"},
+        {"", 1, "1"},
+        {"41\n", 42, "42\n"},
+        {"99\n", 100, "100"},
+        {"7\nrest", 8, "8\nrest"},
+        {"junk", 1, "1unk"},
+        // a counter that cannot be raised starts again, keeping only its line end
+        {"2147483647", 1, "1"},
+        {"2147483647\n", 1, "1\n"},
+        {"-7\r\n", 1, "1\r\n"},
+        {"99999999999999999999", 1, "1"},
+        {"2147483646", 2147483647, "2147483647"},
     };
     KLIENT k;
     for (const Case& c : cases) {

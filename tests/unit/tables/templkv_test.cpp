@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/clock.h"
+#include "tests/support/faulty_table_files.h"
 #include "tests/support/table_bytes.h"
 
 namespace {
@@ -30,6 +31,7 @@ using tablebytes::Bytes;
 using tablebytes::le32;
 using tablebytes::readFile;
 using tablebytes::TableBytes;
+using tablebytes::writeFile;
 
 constexpr std::size_t kHdr = 16, kLine = 32, kOrder = 1696, kClub = 416;
 constexpr int32_t kNow = 1700000000;
@@ -509,3 +511,68 @@ TEST_F(LockedTables, NoLockNoTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// addLines - n new lines of order -1 and one rewrite of slot 0: what an order
+// that fails later has written
+void addLines(ELEMZAMKV_L& e, int n) {
+    for (int i = 0; i < n; ++i) {
+        elemzamitem l{};
+        l.pei_order = -1;
+        l.pei_towar = i;
+        e.addkvSlave(&l);
+        ASSERT_TRUE(e.allokie());
+    }
+    elemzamitem first{};
+    first.pei_qty = 9;
+    e.updatekv(&first, 5);
+    ASSERT_TRUE(e.allokie());
+}
+
+}  // namespace
+
+TEST_F(LockedTables, UndoPutsTheFileBackByteForByte) {
+    ASSERT_EQ(::mkdir("zamowienia", 0755), 0);
+    // a free slot between two live ones: the first new line reuses it, the
+    // others are appended
+    const Bytes before = lineFile({{0, 5, 100, 7}, {-1, 0, 0, 0}, {2, 6, 100, 7}}, 50, 6).image();
+    for (int added : {0, 1, 3}) {
+        SCOPED_TRACE(added);
+        writeFile(FILE_ELEMZAM, before);
+        {
+            ELEMZAMKV_L e(FILE_ELEMZAM, true);
+            e.beginundo();
+            addLines(e, added);
+            EXPECT_NE(readFile(FILE_ELEMZAM), before);
+            EXPECT_TRUE(e.undo());
+        }
+        EXPECT_EQ(readFile(FILE_ELEMZAM), before);
+        EXPECT_FALSE(exists("elzam.lck"));
+    }
+}
+
+TEST_F(LockedTables, UndoWithoutCuttingFreesWhatWasAdded) {
+    ASSERT_EQ(::mkdir("zamowienia", 0755), 0);
+    const Bytes before = lineFile({{0, 5, 100, 7}, {-1, 0, 0, 0}, {2, 6, 100, 7}}, 50, 6).image();
+    writeFile(FILE_ELEMZAM, before);
+    FaultyTableFiles files;
+    ScopedTableFiles use(files);
+    files.failWhen = [](TableOp op, long long) { return op == TableOp::Truncate; };
+    {
+        ELEMZAMKV_L e(FILE_ELEMZAM, true);
+        e.beginundo();
+        addLines(e, 3);
+        EXPECT_FALSE(e.undo());
+    }
+    // the old slots as they were, the two appended ones free, counted
+    TableBytes expected =
+        lineFile({{0, 5, 100, 7}, {-1, 0, 0, 0}, {2, 6, 100, 7}, {-1, 0, 0, 0}, {-1, 0, 0, 0}}, 50, 6);
+    EXPECT_EQ(readFile(FILE_ELEMZAM), expected.image());
+}
+
+TEST_F(LockedTables, UndoWithoutBeginundoDoesNothing) {
+    ASSERT_EQ(::mkdir("zamowienia", 0755), 0);
+    ELEMZAMKV_L e(FILE_ELEMZAM, true);
+    EXPECT_FALSE(e.undo());
+}

@@ -1,6 +1,7 @@
 // zambrigge_test.cpp - the order key registry on its own: pairs taken from
 // the hooks, renumbering with nothing to do, with unpaired keys, with a key
-// another order already holds, and on files that cannot be opened.
+// another order already holds, with new keys that are other old keys of the
+// same list, and on files that cannot be opened.
 //
 // Files are laid out from the documented offsets (tests/support/
 // keyed_bytes.h); "slave.log" is compared with the literal trace texts.
@@ -92,6 +93,107 @@ TEST_F(Registry, PairsByPositionAndNeverOntoAHeldKey) {
                  "num 1 -- old -2 -> new 60 \nupdateID (1) OK...UpdateZamowienieID (1) OK... next loop\n"
                  "num 0 -- old -3 -> new 50 \nupdateID (0) OK...UpdateZamowienieID (0) OK... next loop\n"),
         std::string::npos);
+}
+
+TEST_F(Registry, PairsOfOneFileAreMadeAsOneStep) {
+    // Orders {ID, stamp}, lines {ID, stamp, order}; pairs old -> new; the
+    // files after, with their LastUsedID.
+    using Recs = std::vector<std::vector<int32_t>>;
+    struct Case {
+        const char* name;
+        Recs orders, lines;
+        std::vector<int32_t> orderOld, orderNew, lineOld, lineNew;
+        Recs ordersAfter, linesAfter;
+        int32_t orderLast, lineLast;
+    } cases[] = {
+        {"a chain upwards: every record ends under the manager's key",
+         {{-1, 10}, {21, 11}},
+         {{20, 1, 21}, {21, 2, -1}, {22, 3, 21}},
+         {-1, 21},
+         {21, 22},
+         {20, 21, 22},
+         {21, 22, 23},
+         {{21, 10}, {22, 11}},
+         {{21, 1, 22}, {22, 2, 21}, {23, 3, 22}},
+         22,
+         23},
+        {"a chain downwards: each reference follows its own order once",
+         {{20, 10}, {21, 11}},
+         {{5, 1, 20}, {6, 2, 21}},
+         {20, 21},
+         {19, 20},
+         {},
+         {},
+         {{19, 10}, {20, 11}},
+         {{5, 1, 19}, {6, 2, 20}},
+         20,
+         0},
+        {"a swap",
+         {{7, 10}, {8, 11}},
+         {{5, 1, 7}, {6, 2, 8}},
+         {7, 8},
+         {8, 7},
+         {5, 6},
+         {6, 5},
+         {{8, 10}, {7, 11}},
+         {{6, 1, 8}, {5, 2, 7}},
+         8,
+         6},
+        {"a chain onto a key that stays: none of it is made",
+         {{19, 10}, {20, 11}, {21, 12}},
+         {{19, 1, 19}, {20, 2, 20}, {21, 3, 21}},
+         {19, 20},
+         {20, 21},
+         {19, 20},
+         {20, 21},
+         {{19, 10}, {20, 11}, {21, 12}},
+         {{19, 1, 19}, {20, 2, 20}, {21, 3, 21}},
+         0,
+         0},
+        {"two pairs onto one key: the first taken gets it (orders from the last pair)",
+         {{-2, 10}, {-1, 11}},
+         {{-2, 1, -2}, {-1, 2, -1}},
+         {-2, -1},
+         {30, 30},
+         {-2, -1},
+         {30, 30},
+         {{-2, 10}, {30, 11}},
+         {{30, 1, -2}, {-1, 2, 30}},
+         30,
+         30},
+        {"one record named twice: the first pair taken stands",
+         {{-1, 10}},
+         {{-1, 1, -1}},
+         {-1, -1},
+         {40, 41},
+         {-1, -1},
+         {90, 91},
+         {{41, 10}},
+         {{90, 1, 41}},
+         41,
+         90},
+        {"a key twice in the line file: the chain is made through the file's own lookup",
+         {},
+         {{-9, 1, 0}, {20, 2, 0}, {21, 3, 0}, {-9, 4, 0}},
+         {},
+         {},
+         {20, 21},
+         {21, 22},
+         {},
+         {{-9, 1, 0}, {21, 2, 0}, {22, 3, 0}, {-9, 4, 0}},
+         0,
+         22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tablebytes::writeFile(orders, KeyedFile(70, c.orders, 0));
+        tablebytes::writeFile(lines, KeyedFile(80, c.lines, 0));
+        reg.TakeOrderKeys(Keys(c.orderOld), Keys(c.orderNew));
+        reg.TakeLineKeys(Keys(c.lineOld), Keys(c.lineNew));
+        reg.ChangeKeys();
+        EXPECT_EQ(readFile(orders), KeyedFile(70, c.ordersAfter, c.orderLast));
+        EXPECT_EQ(readFile(lines), KeyedFile(80, c.linesAfter, c.lineLast));
+    }
 }
 
 TEST_F(Registry, AKeyTwiceInAFileRenamesTheRecordTheFileFindsFirst) {
