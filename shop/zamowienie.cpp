@@ -188,7 +188,7 @@ void ZAMOWIENIE::wstrzymajLog() { holding_ = true; }
 // ZAMOWIENIE::zapiszLog - write what was held back, and all later text at once.
 void ZAMOWIENIE::zapiszLog() {
     holding_ = false;
-    if (log_ && !held_.empty()) std::fputs(held_.c_str(), log_->getHandler());
+    if (log_ && !held_.empty()) std::fwrite(held_.data(), 1, held_.size(), log_->getHandler());
     held_.clear();
 }
 
@@ -198,7 +198,7 @@ void ZAMOWIENIE::doLogu(const std::string& text) {
     if (holding_)
         held_ += text;
     else
-        std::fputs(text.c_str(), log_->getHandler());
+        std::fwrite(text.data(), 1, text.size(), log_->getHandler());
 }
 
 // ZAMOWIENIE::writeNrZam - the order-number line, to the mail and the log.
