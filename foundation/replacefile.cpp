@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/durable.h"
+
 namespace {
 
 // writeAll - every byte to fd, resuming after interruptions; false on failure
@@ -55,10 +57,17 @@ int openTemporary(const std::string& path, std::string& name) {
     return -1;
 }
 
-// moveIn - close the temporary file and rename it over path; 0, or -3 with it removed
+// moveIn - sync and close the temporary file, rename it over path and sync
+// the folder; 0, or -3 with it removed. The content reaches the disk before
+// the rename, so a power loss leaves the old file or the whole new one, never
+// an empty one; the folder's sync makes the new name itself survive.
 int moveIn(int fd, bool whole, const std::string& temporary, const char* path) {
+    if (whole && syncFile(fd) != 0) whole = false;
     if (::close(fd) != 0) whole = false;
-    if (whole && std::rename(temporary.c_str(), path) == 0) return 0;
+    if (whole && std::rename(temporary.c_str(), path) == 0) {
+        syncDirectoryOf(path);
+        return 0;
+    }
     ::unlink(temporary.c_str());
     return -3;
 }

@@ -18,7 +18,9 @@
 // Contract: the content goes to a temporary file in path's own directory
 // (a hidden name beginning with '.' and holding the process id) and is then
 // renamed over path in one step, so a concurrent reader sees the
-// old file or the new one, never a mixture. A symbolic link at path is
+// old file or the new one, never a mixture. The temporary file is synced
+// before the rename and the folder after it, so a power loss too leaves the
+// old content or the whole new one. A symbolic link at path is
 // replaced by a plain file, not followed. On every failure the temporary
 // file is removed and path is left as it was. kPlainMode never makes a file
 // executable, so content from outside cannot become a program by taking
