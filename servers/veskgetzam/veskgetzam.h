@@ -29,7 +29,7 @@
 // (servers/exlock.h), which main takes before the listener: no reset or
 // update runs meanwhile, and a second request waits for it or, past the
 // wait's bound, is answered "ERR ERR " and serves nothing. Steps 1-3 and 9-10 run under the shop's own order lock
-// files (veskgetzam_locks.h), so an order placed meanwhile waits and is
+// files (orderlocks.h), so an order placed meanwhile waits and is
 // collected by this exchange or the next, whole, never lost, hidden or taken
 // twice; and the recount and the stock it publishes agree with the order
 // lines on file. The locks are not held while the manager prepares its

@@ -6,7 +6,7 @@
 #include "servers/errors.h"
 #include "servers/globals.h"
 #include "servers/syncfault.h"
-#include "servers/veskgetzam/veskgetzam_locks.h"
+#include "servers/orderlocks.h"
 #include "servers/veskgetzam/veskgetzam_texts.h"
 #include "tables/model.h"
 #include "transfer/zambrigge.h"

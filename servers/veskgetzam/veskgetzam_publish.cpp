@@ -5,7 +5,7 @@
 #include "servers/recount.h"
 #include "servers/slog.h"
 #include "servers/veskgetzam/veskgetzam.h"
-#include "servers/veskgetzam/veskgetzam_locks.h"
+#include "servers/orderlocks.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
 #include "servers/veskgetzam/veskgetzam_texts.h"
 

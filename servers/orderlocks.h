@@ -1,5 +1,5 @@
-// veskgetzam_locks.h - the shop's own order lock files, held by the order
-// exchange while it works on the live order files.
+// orderlocks.h - the shop's own order lock files, held by a manager
+// exchange while it works on the live order files or the stock counted from them.
 //
 // Interface:
 //   ShopOrderLocks locks;     takes "../zam.lck", then "../elzam.lck" (the

@@ -1,5 +1,5 @@
-// veskgetzam_locks.cpp - the shop's order lock files (see veskgetzam_locks.h).
-#include "servers/veskgetzam/veskgetzam_locks.h"
+// orderlocks.cpp - the shop's order lock files (see orderlocks.h).
+#include "servers/orderlocks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
