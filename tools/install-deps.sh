@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   apache2-bin
   python3 python3-aiosmtpd
-  iproute2 util-linux curl
+  iproute2 util-linux curl strace
 )
 # The browser check is optional: it skips itself where chromium is missing.
 optional=(chromium)
