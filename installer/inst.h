@@ -33,8 +33,8 @@
 // run stops with status 1; nothing done before is undone. An existing R or
 // H (of any kind) stops the run before anything is written: nothing of the
 // tree, and the net and upload records in the distribution directory stay
-// as the run that installed them left them. Any other stop comes after
-// those two records have been emptied. A
+// as the run that installed them left them. Every other stop past checkValues
+// comes after those two records have been emptied. A
 // value missing from "install.ini" stops the run where it is first needed,
 // so a run can stop after the tree has been built. No command line is run.
 #pragma once

@@ -169,9 +169,10 @@ void helpButton(const char* page) {
                  texts.help, URL.c_str(), page);
 }
 
-// Both editions write ISO-8859-2 bytes: the currency, the captions and the
-// record texts are converted to it at load, and the English edition's own
-// literals are ASCII, which reads the same in it.
+// Both editions write their pages in ISO-8859-2: the currency and the
+// captions are converted to it at load, the Polish record texts as they are
+// read, and the English edition's own literals are ASCII, which reads the
+// same in it.
 void pageHeadOpen() {
     out("<html>\n");
     out("<head>\n");
