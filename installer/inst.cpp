@@ -118,6 +118,27 @@ bool place(const Placed& f, const Path& root, const Owner& owner) {
     return true;
 }
 
+// placeOf - a directory of two values joined, when both are there (quietly)
+bool placeOf(const INIFile& ini, const char* baseKey, const char* dirKey, Path& place) {
+    char base[kRoom], dir[kRoom];
+    if (!ini.getvalue(baseKey, base, kRoom) || !ini.getvalue(dirKey, dir, kRoom)) return false;
+    place = Path(base, '/');
+    place += dir;
+    return true;
+}
+
+// installedAlready - R, or else H, stands already, and the run says so. A
+// second run in the distribution directory stops here, before it would
+// empty the net and upload records the first run left there; the messages
+// and their order are those of the checks in instal, which follow.
+bool installedAlready(const INIFile& ini) {
+    Path root, pages;
+    if (!placeOf(ini, "CgiBinPath", "VNDir", root)) return false;
+    if (!refuseExisting(root)) return true;
+    if (!placeOf(ini, "HtdocsPath", "HTMLDir", pages)) return false;
+    return !refuseExisting(pages);
+}
+
 // rootOf - R, the cgi directory: CgiBinPath joined with VNDir
 bool rootOf(const INIFile& ini, Path& root, char* cgiDir) {
     char cgiPath[kRoom];
@@ -206,6 +227,7 @@ void about() { std::printf("Program instalacyjny systemu Velnora %s\n\n", kVersi
 
 // instal - directories, programs, data, settings records and start page
 bool instal(const INIFile& ini) {
+    if (installedAlready(ini)) return false;
     // Both records are emptied now, whatever stops the run later.
     BININI net("net.ini", "wb");
     BININI up("veskup.ini", "wb");

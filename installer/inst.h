@@ -31,7 +31,10 @@
 //
 // Contract: every failure prints its message on standard output and the
 // run stops with status 1; nothing done before is undone. An existing R or
-// H (of any kind) stops the run before anything of the tree is made. A
+// H (of any kind) stops the run before anything is written: nothing of the
+// tree, and the net and upload records in the distribution directory stay
+// as the run that installed them left them. Every other stop past checkValues
+// comes after those two records have been emptied. A
 // value missing from "install.ini" stops the run where it is first needed,
 // so a run can stop after the tree has been built. No command line is run.
 #pragma once

@@ -88,10 +88,7 @@ std::span<const ShopCommand> shopCommands() { return kCommands; }
 void setRequestStatus(int status) { requestStatus = status; }
 
 void ioErrorPage() {
-    std::fputs("<html>\n", cgiOut);
-    std::fputs("<head>\n", cgiOut);
-    std::fputs("<meta http-equiv=\"Content-Type\"\n", cgiOut);
-    std::fprintf(cgiOut, "content=\"text/html; charset=%s\">\n", texts.ioErrorCharset);
+    pageHeadOpen();
     helpOpen();
     std::fprintf(cgiOut, "<title>%s</title>\n", texts.product);
     std::fputs("</head>\n", cgiOut);

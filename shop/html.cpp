@@ -169,11 +169,19 @@ void helpButton(const char* page) {
                  texts.help, URL.c_str(), page);
 }
 
-void logoHtml(wirtualnaReklama* wr) {
+// Both editions write their pages in ISO-8859-2: the currency and the
+// captions are converted to it at load, the Polish record texts as they are
+// read, and the English edition's own literals are ASCII, which reads the
+// same in it.
+void pageHeadOpen() {
     out("<html>\n");
     out("<head>\n");
     out("<meta http-equiv=\"Content-Type\"\n");
-    std::fprintf(cgiOut, "content=\"text/html; charset=%s\">\n", texts.charset);
+    out("content=\"text/html; charset=iso-8859-2\">\n");
+}
+
+void logoHtml(wirtualnaReklama* wr) {
+    pageHeadOpen();
     helpOpen();
     std::fprintf(cgiOut, "<title>%s %s</title>\n", texts.product, texts.version);
     if (FLAG_HTML & kHtmlHead) pagePart("head.htx");

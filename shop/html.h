@@ -5,6 +5,8 @@
 // buttonHtml, mainTableBegin, the content, mainTableEnd, endHtml.
 //
 //   outHeader()                      "Content-type: text/html" and a blank line
+//   pageHeadOpen()                   "<html>", "<head>" and the code page of
+//                                    every page: ISO-8859-2 in both editions
 //   logoHtml(wr)                     page start to the end of the banner row;
 //                                    advances the banner rotation in wr
 //   endHtml()                        page part "down.htx" (by FLAG_HTML), page end
@@ -39,6 +41,8 @@
 
 // outHeader - the response header of every page
 void outHeader();
+// pageHeadOpen - the page's first lines up to its code-page declaration
+void pageHeadOpen();
 // logoHtml - page head, optional page parts, banner row
 void logoHtml(wirtualnaReklama* wr);
 // endHtml - optional "down.htx" and the closing tags

@@ -18,13 +18,15 @@ int32_t unitPrice(const towaritem& g, bool member) {
 
 }  // namespace
 
-// lineValues - every amount of one line, by the rules of the basket.
+// lineValues - every amount of one line. The VAT is rounded per piece and
+// then multiplied, as the order records and mails have always stored it.
 LineValues lineValues(const towaritem& g, const towarhdr& h, int32_t quantity, int32_t transportKind,
                       bool member) {
     LineValues v;
     v.unitPrice = LICZBA(static_cast<long>(unitPrice(g, member)));
     v.net = static_cast<double>(quantity) * v.unitPrice;
-    v.vat = factor(g.pti_vat) * v.net;
+    v.unitVat = factor(g.pti_vat) * v.unitPrice;
+    v.vat = static_cast<double>(quantity) * v.unitVat;
     v.club = factor(g.pti_rabatklub) * (v.net + v.vat);
     if (rodzajPoprawny(transportKind) && g.pti_rodztr[transportKind] >= 0) {
         LICZBA cost(static_cast<long>(g.pti_rodztr[transportKind]));

@@ -4,11 +4,12 @@
 // Interface:
 //   lineValues(g, h, quantity, transportKind, member)
 //                      unit price (by FLAG_CENA; wholesale for a member when
-//                      it is 2), line net = unit price x quantity, line VAT =
-//                      net x pti_vat/10000, line club discount = (net + VAT) x
-//                      pti_rabatklub/10000, unit transport = c + c x s/10000
-//                      with c the goods' cost of the kind and s the header's
-//                      surcharge rate of the kind.
+//                      it is 2), line net = unit price x quantity, unit VAT =
+//                      unit price x pti_vat/10000 rounded, line VAT = quantity
+//                      x that rounded unit VAT, line club discount = (net +
+//                      VAT) x pti_rabatklub/10000, unit transport = c + c x
+//                      s/10000 with c the goods' cost of the kind and s the
+//                      header's surcharge rate of the kind.
 //   BasketTotals       NET, VAT, TRANS (quantity x unit transport), CLUB
 //                      (members only), DISC; add() takes one line, finish()
 //                      chooses the discount rate for BASE = NET - CLUB;
@@ -17,7 +18,11 @@
 //   discountRate(r, base)  r4 above t4, else ri for the first i in 0..3
 //                      with ti < base <= ti+1, else 0 (1/10000).
 //
-// Contract: rates are 1/10000 and applied through LICZBA's product with its
+// Contract: the basket page, the printable order form, the order record and
+// the order mails all take their amounts from here, so what the customer is
+// shown is what the order charges, to the grosz (three pieces at 10.03 with
+// 22 % VAT: unit VAT 2.21, line VAT 6.63, never the 6.62 of 30.09).
+// Rates are 1/10000 and applied through LICZBA's product with its
 // rounding; amounts at the int32 fields' limits are held there, never wrap.
 // A transport kind outside 0..4 or a negative cost of its kind means the
 // kind is not offered: the unit transport is 0 and adds nothing, so a
@@ -34,7 +39,8 @@
 struct LineValues {
     LICZBA unitPrice;
     LICZBA net;
-    LICZBA vat;
+    LICZBA unitVat;  // the VAT of one piece, rounded
+    LICZBA vat;      // quantity x unitVat
     LICZBA club;
     LICZBA unitTransport;
 };

@@ -15,7 +15,6 @@
 
 struct PageTexts {
     // --- page framework and message pages ---
-    const char* charset;       // declared in the head of every page
     const char* product;       // product name, page titles
     const char* version;       // version label, page titles and about page
     const char* help;          // help button label
@@ -37,7 +36,6 @@ struct PageTexts {
     const char* welcome;          // the about page's button
     const char* ioError;          // the I/O error page's message
     const char* goodsTabNowAlt;   // current goods tab's alternative text, in both editions
-    const char* ioErrorCharset;   // charset of the I/O error page, in both editions
     // --- catalogue: group pages, goods lists, search, promotions ---
     const char* groupInto;    // group page: enter the chosen group
     const char* groupBack;    // one level up
@@ -194,7 +192,6 @@ struct PageTexts {
 };
 
 inline constexpr PageTexts texts_pl = {
-    .charset = "iso-8859-2",
     .product = "Velnora",
     .version = "2.8.1a pro",
     .help = "Pomoc",
@@ -221,7 +218,6 @@ inline constexpr PageTexts texts_pl = {
         "d IO!!! Spr\xF3"
         "buj jeszcze raz.",
     .goodsTabNowAlt = "Towary",
-    .ioErrorCharset = "iso-8859-2",
     // --- catalogue ---
     .groupInto = "Wejd\xBC do podbran\xBFy",
     .groupBack = "Powr\xF3t",
@@ -430,7 +426,6 @@ inline constexpr PageTexts texts_pl = {
 };
 
 inline constexpr PageTexts texts_en = {
-    .charset = "iso-8859-1",
     .product = "Velnora",
     .version = "2.8.1a pro",
     .help = "Help",
@@ -452,7 +447,6 @@ inline constexpr PageTexts texts_en = {
     .welcome = "Welcome into Velnora",
     .ioError = "I/O Error. Try once again",
     .goodsTabNowAlt = "Towary",
-    .ioErrorCharset = "iso-8859-2",
     // --- catalogue ---
     .groupInto = "Into subgroup",
     .groupBack = "Back",

@@ -5,13 +5,18 @@
 // goods' pti_imfirm is live in slot f. The pages go through the producers
 // in slot order above the posted "fnr" (0 at first, so the firm of slot 0,
 // goods entered by hand, never gets a page); after the last one the thanks
-// page follows. Firm texts are printed as stored, goods names as the
-// converting view gives them; nothing is written to any file.
+// page follows. The page is ISO-8859-2 in both editions: the firm's name and
+// fax are converted from the firm file's Windows-1250 like every record text
+// on a page, goods names come as the converting view gives them. The
+// amounts are the basket's own (koszyk_sumy.h), so the form a firm signs
+// says what the order charged. The date carries its four-digit year.
+// Nothing is written to any file.
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "foundation/convert.h"
 #include "tables/edition/iso_baza.h"
 #include "tables/firmdb.h"
 #include "cgi/cgic.h"
@@ -49,7 +54,15 @@ void wierszSumy(const char* label, LICZBA a) {
 // linijkaDaty - the place-and-date line with the signature blank
 void linijkaDaty(const std::tm& t) {
     std::fprintf(cgiOut, "<p align=right>%s %d.%d.%d %s ______________</p>\n", texts.printPlace, t.tm_mday,
-                 t.tm_mon + 1, t.tm_year, texts.printSignature);
+                 t.tm_mon + 1, t.tm_year + 1900, texts.printSignature);
+}
+
+// firmaNaStronie - a firm record's text field in the page's code page
+template <std::size_t N>
+std::string firmaNaStronie(const char (&field)[N]) {
+    std::string text(field, static_cast<std::size_t>(len(field)));
+    CONVERT().winToIso(text.data(), text.size());
+    return text;
 }
 
 }  // namespace
@@ -100,10 +113,7 @@ void listaDrukujFirme(int producer, int client) {
     FIRMDB firms(FILE_FIRM, SHOP_DIR_FIRMDAT);
     const std::tm now = lokalnyCzas();
     ZAMOWIENIE basket(std::to_string(postedClient()).c_str());
-    std::fputs("<html>\n", cgiOut);
-    std::fputs("<head>\n", cgiOut);
-    std::fputs("<meta http-equiv=\"Content-Type\"\n", cgiOut);
-    std::fputs("content=\"text/html; charset=iso-8859-2\">\n", cgiOut);
+    pageHeadOpen();
     std::fputs("</head>\n", cgiOut);
     std::fprintf(cgiOut, "<body text=\"000000\" bgcolor=\"FFFFFF\"><title>%s</title>\n", texts.printTitle);
     std::fprintf(cgiOut, "<H2><center>%s</center></H2>\n", texts.printHeading);
@@ -156,12 +166,13 @@ void listaDrukujFirme(int producer, int client) {
     linijkaDaty(now);
     std::fputs("<BR>\n", cgiOut);
     const firmitem f = firms.firm(producer);
-    std::fprintf(cgiOut, "%s %.*s %s\n", texts.printAuthorize, len(f.name), f.name, texts.printWithout);
+    std::fprintf(cgiOut, "%s %s %s\n", texts.printAuthorize, firmaNaStronie(f.name).c_str(),
+                 texts.printWithout);
     std::fputs("<BR>\n", cgiOut);
     linijkaDaty(now);
     std::fputs("<BR>\n", cgiOut);
     std::fputs("<HR>\n", cgiOut);
-    std::fprintf(cgiOut, "<B>%s %.*s</B>\n", texts.printFax, len(f.pfi_fax), f.pfi_fax);
+    std::fprintf(cgiOut, "<B>%s %s</B>\n", texts.printFax, firmaNaStronie(f.pfi_fax).c_str());
     std::fprintf(cgiOut, "<FORM METHOD=POST ACTION=%s?c>", PATH.c_str());
     std::fprintf(cgiOut, "<input type=hidden name=fnr value=%d>\n", producer);
     std::fprintf(cgiOut, "<input type=hidden name=fklient value=%d>\n", client);

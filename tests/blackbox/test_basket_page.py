@@ -22,6 +22,9 @@ from basket_texts import enc  # noqa: E402
 
 ACTION = {False: b"/cgi-bin/shop/vesk.exe", True: b"/cgi-bin/shop/veske.exe"}
 ZL = b" z\xb3"
+# both editions write ISO-8859-2 bytes ("z\xb3" reads "z\u0142" there, not the
+# "z\u00b3" of ISO-8859-1) and say so
+HEAD = b'<html>\n<head>\n<meta http-equiv="Content-Type"\ncontent="text/html; charset=iso-8859-2">\n'
 CLIENT = 77
 
 
@@ -140,10 +143,28 @@ class BasketPage(BasketCase):
                     b"<INPUT TYPE=hidden NAME=fklient VALUE=77>\n"
                     b"<INPUT TYPE=hidden NAME=fodstep VALUE=0>\n")
                 page = self.run_shop("5", english=english)
+                self.assertTrue(page.startswith(HEAD), page[:120])
+                self.assertNotIn(b"iso-8859-1", page)
                 self.assertIn(expected, page)
                 self.assertIn(b'<td bgcolor ="bt">\n<img src="http://shop.test/list1', page)
                 self.assertIn(b"<form method=post action=" + ACTION[english] + b"?2>", page)
                 self.assertTrue(page.endswith(b"</form>\n</td></tr></table>\n</body></html>\n"))
+
+    def test_line_vat_is_the_quantity_times_the_rounded_vat_of_one_piece(self):
+        # as the order stores it: 3 x 2.21 (22 % of 10.03, rounded) is 6.63, not
+        # the 6.62 of 22 % of 30.09; at 10.00 the rounding of a piece loses nothing
+        cases = [(1003, b"10.03", b"30.09", b"6.63", b"36.72"),
+                 (1000, b"10.00", b"30.00", b"6.60", b"36.60")]
+        for price, unit, net, vat, total in cases:
+            for english in (False, True):
+                with self.subTest(price=price, english=english):
+                    self.shop(goods_records=[goods(pti_price=price)], basket=(-9, [(0, 3, 0, 2)]))
+                    page = self.run_shop("5", english=english)
+                    self.assertEqual(rows(page), [[b"0", b"Article" if english else b"Towar", b"3",
+                                                   unit + ZL, net + ZL, vat + ZL, b"0.00" + ZL]])
+                    self.assertEqual([v for _, v in totals(page)],
+                                     [net + ZL, b"0.00" + ZL, net + ZL, vat + ZL, b"0.00" + ZL,
+                                      total + ZL])
 
     def test_purchase_discount_by_threshold(self):
         thresholds = dict(pth_rabat_prog=[10000, 20000, 30000, 40000, 50000],

@@ -175,10 +175,14 @@ class InstallerTest(unittest.TestCase):
                  PMAILTO=b"owner@shop.test", MAXTOWKOSZ=250),
             dict(MAILTO=b"admin@shop.test", MAILSERVER=b"mail.shop.test",
                  SERVER_IP_ADDR=b"192.0.2.7", HTML_PATH=self.h().encode()))
-        # a second run refuses: the installation is there
+        # a second run refuses: the installation is there, and the records the
+        # first run left in the distribution directory stay as they were
+        records = {name: self.d.read(name) for name in ("net.ini", "veskup.ini")}
+        self.assertEqual([len(v) for v in records.values()], [580, 576])
         again = self.install()
         self.assertEqual((again.returncode, again.stdout),
                          (1, self.messages(b"Katalog %s juz istnieje.\n" % self.r().encode())))
+        self.assertEqual({name: self.d.read(name) for name in records}, records)
 
     def test_shell_metacharacters_install_literally_and_run_nothing(self):
         self.lay_out()
@@ -269,9 +273,12 @@ class InstallerTest(unittest.TestCase):
                     os.makedirs(there)
                 else:
                     open(there, "wb").close()
+                self.seed_settings()
                 result = self.install()
                 self.assert_failed(result, self.messages(
                     b"Katalog %s/ juz istnieje.\n" % there.encode()))
+                self.assertEqual(self.d.read("net.ini"), b"earlier net.ini")
+                self.assertEqual(self.d.read("veskup.ini"), b"earlier veskup.ini")
                 self.assertEqual(sorted(os.listdir(self.cgi_bin) + os.listdir(self.htdocs)),
                                  [os.path.basename(there)])
                 self.assertEqual(os.lstat(there).st_uid, 0)
@@ -322,13 +329,17 @@ class InstallerTest(unittest.TestCase):
                 self.values[key] = value
                 self.d.write_ini(self.values)
                 kept = self.d.read("install.ini")
+                # where the value leads, outside the test's own directory: the
+                # run must make nothing there (whatever else stands there)
+                base = self.cgi_bin if key == "VNDir" else self.htdocs
+                outside_path = os.path.normpath(os.path.join(base, value))
+                there = os.path.exists(outside_path)
                 result = self.d.run(VESKINST)
                 self.assert_failed(result, dist.BANNER + message)
                 self.assert_untouched()
                 self.assertEqual(self.d.read("install.ini"), kept)
                 if key != "IndexHtml":
-                    base = self.cgi_bin if key == "VNDir" else self.htdocs
-                    self.assertFalse(os.path.exists(os.path.normpath(os.path.join(base, value))))
+                    self.assertEqual(os.path.exists(outside_path), there)
 
     def test_failures_on_the_way(self):
         def no_cgi_bin():

@@ -2,8 +2,10 @@
 "c") of the built shop, run as CGI processes on tables and a basket written
 byte by byte: the answer to the question, one page per producer in slot
 order above the one shown (never the firm of slot 0), each with only its
-own lines and sums without discounts, the declarations and the fax number,
-the firm's texts as stored, then the thanks page; in both editions."""
+own lines and sums without discounts, the declarations dated with the
+four-digit year and the fax number, the firm's texts converted to the page's
+ISO-8859-2, then the thanks page; in both editions. The amounts agree to the
+grosz with the basket page and the stored order."""
 
 import os
 import shutil
@@ -20,9 +22,10 @@ URL = b"http://shop.test/"
 # producers 0 (goods 3), 2 (goods 1, twice) and 5 (goods 2); a cancelled line
 BASKET = [(3, 1, 0, 0), (1, 2, 1, 1), (-666, 5, 0, 0), (2, 4, 0, 0), (1, 1, 0, 0)]
 FIRMS = list(O.FIRMS)
-FIRMS[5] = dict(name="\u015aliwa", pfi_email="s@f5.test", pfi_fax="22 555")
-STORED_NAME = {2: b"Ogrodnik", 5: "\u015aliwa".encode("cp1250")}
-FAX = {2: b"22 222", 5: b"22 555"}
+# stored in Windows-1250 ("\u0105" is B9, "\u015a" 8C), printed in ISO-8859-2 (B1, A6)
+FIRMS[5] = dict(name="Zielony Zak\u0105tek", pfi_email="s@f5.test", pfi_fax="22 555 \u015aroda")
+NAME = {2: b"Ogrodnik", 5: b"Zielony Zak\xb1tek"}
+FAX = {2: b"22 222", 5: b"22 555 \xa6roda"}
 
 PL = dict(title="Zam\u00f3wienie", heading="Zam\u00f3wienie dla firmy (faktura VAT)",
           heads=["Nr.", "Nazwa towaru", "Ilo\u015b\u0107", "Cena jednostkowa", "Cena", "VAT"],
@@ -71,7 +74,7 @@ def printout(english, producer, date):
     date_line = (b"<p align=right>" + enc(t["place"]) + b" " + date + b" " +
                  enc(t["signature"]) + b" ______________</p>\n")
     out += (b"</table>\n<BR>\n" + enc(t["declare"]) + b"\n<BR>\n" + date_line + b"<BR>\n" +
-            enc(t["authorize"]) + b" " + STORED_NAME[producer] + b" " + enc(t["without"]) +
+            enc(t["authorize"]) + b" " + NAME[producer] + b" " + enc(t["without"]) +
             b"\n<BR>\n" + date_line + b"<BR>\n<HR>\n<B>" + enc(t["fax"]) + b" " + FAX[producer] +
             b"</B>\n<FORM METHOD=POST ACTION=/cgi-bin/shop/" + program + b"?c>"
             b"<input type=hidden name=fnr value=%d>\n" % producer +
@@ -100,7 +103,7 @@ class Printout(unittest.TestCase):
             r = O.submit(self.root, command, form, english=english)
         self.assertEqual(r.status, 0, r.stderr)
         self.assertEqual(r.header, b"Content-type: text/html\n\n")
-        dates = [b"%d.%d.%d" % (d, mo, y - 1900) for y, mo, d, h, mi in clock.moments()]
+        dates = [b"%d.%d.%d" % (d, mo, y) for y, mo, d, h, mi in clock.moments()]
         return r.page, dates
 
     def test_yes_walks_the_producers_in_slot_order_then_thanks(self):
@@ -147,6 +150,54 @@ class Printout(unittest.TestCase):
             f.write(b"\xf7\xff")
         page, _ = self.run_shop("c", dict(fnr=1), False)
         self.assertIn(thanks_box(False), page)
+
+
+class AmountsAgree(unittest.TestCase):
+    """What the basket page shows, what the printable form a firm signs says and
+    what the order stores, for three pieces of goods 0 (firm 1, no transport)."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="velnora-amounts-")
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def run_shop(self, command, form):
+        r = O.submit(self.root, command, form)
+        self.assertEqual(r.status, 0, r.stderr)
+        return r.page
+
+    def test_basket_page_printout_and_order_record_agree_to_the_grosz(self):
+        zl = enc(" z\u0142")
+        # (price, NET, VAT, TOTAL): 22 % of 10.03 is 2.2066, so a piece carries
+        # 2.21 and three carry 6.63; at 10.00 nothing is lost to the rounding
+        cases = [(1003, "30.09", "6.63", "36.72"), (1000, "30.00", "6.60", "36.60")]
+        for price, net, vat, total in cases:
+            with self.subTest(price=price):
+                shutil.rmtree(self.root, ignore_errors=True)
+                os.makedirs(self.root)
+                # no mail, no stock: only the firm's order record is written
+                O.write_order_shop(self.root, goods=[dict(O.GOODS[0], pti_price=price)] + O.GOODS[1:],
+                                   basket=(-9, [(0, 3, 0, 2)]), look_changes=dict(FLAG_HTML=0))
+                page = self.run_shop("5", {})
+                self.assertIn(b'<td><font color="nam">' + enc(vat) + zl + b"</font></td>\n", page)
+                self.assertIn(b'<td bgcolor="bnam"><font color="nam">' + enc(vat) + zl +
+                              b"</font></td>\n</tr>\n", page)
+                self.assertIn(b'<td bgcolor="bnam"><font color="nam">' + enc(total) + zl +
+                              b"</font></td>\n</tr>\n</table>", page)
+                page = self.run_shop("q", dict(fbutton="Tak"))
+                unit = "%d.%02d" % divmod(price, 100)
+                self.assertIn(b"<tr><td>0.</td>\n<td>" + enc("\u0141opata") + b"</td>\n<td>3</td>\n" +
+                              b"".join(b"<td>" + enc(a) + zl + b"</td>\n" for a in (unit, net, vat)) +
+                              b"</tr>\n", page)
+                for label, amount in (("VAT", vat), ("Suma ca\u0142kowita", total)):
+                    self.assertIn(b"<tr>\n<td>" + enc(label) + b":</td>\n<td>" + enc(amount) + zl +
+                                  b"</td>\n</tr>\n", page)
+                self.run_shop("f", O.FIRM)
+                order = O.orders(self.root)[1]
+                self.assertEqual([(o["pzi_netto"], o["pzi_vat"], o["pzi_total"]) for o in order],
+                                 [(int(net.replace(".", "")), int(vat.replace(".", "")),
+                                   int(total.replace(".", "")))])
 
 
 if __name__ == "__main__":

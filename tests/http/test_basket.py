@@ -4,7 +4,8 @@ basket page and its totals, cancelling and the order forms; then the same
 walk in headless Chromium through the demo shop, from its about page to a
 filled basket, the person's order form and a placed order (the thanks page,
 the order record, and the mails arriving at a real SMTP server: aiosmtpd on
-port 25, so the whole test runs in a private network namespace), keeping
+port 25, so the whole test runs in a private network namespace), and the
+English edition's basket rendered with its currency as written, keeping
 screenshots under tests/artifacts/."""
 
 import os
@@ -211,6 +212,28 @@ class DemoBasketInABrowser(unittest.TestCase):
                                "data.zam"), "rb") as f:
             _, orders = layouts.read_table_file("zamowienie", f.read())
         self.assertEqual([(o["ID"], o["pzi_name"]) for o in orders], [(-1, b"Anna Nowak")])
+
+    def test_the_english_basket_shows_the_currency_as_written(self):
+        # the English edition writes the currency's ISO-8859-2 bytes and now
+        # says so: "z\u0142", not the "z\u00b3" that ISO-8859-1 makes of them
+        with browser.Browser() as b:
+            b.navigate(self.shop.replace("vesk.exe", "veske.exe") + "?0")
+            self.assertEqual(b.evaluate("document.characterSet").lower(), "iso-8859-2")
+            self.choose(b, "fbranze", "Garden")
+            b.submit("document.querySelector('input[name=fbranze]').form", "Into subgroup")
+            self.choose(b, "ftowary", "Watering can 5 l")
+            b.submit("document.querySelector('input[name=ftowary]').form", "Article info")
+            b.evaluate("document.querySelector('input[name=fzamow]').value='2'; true")
+            b.submit("document.querySelector('input[name=fzamow]').form", "Select")
+            self.click(b, 'input[type=image][src$="list0e.gif"]')
+            basket = self.text(b)
+            self.assertEqual(b.evaluate("document.characterSet").lower(), "iso-8859-2")
+            self.assertIn("Articles beeing ordered", basket)
+            self.assertIn("Watering can 5 l", basket)
+            for amount in ("24.50", "49.00", "10.78"):   # unit, two pieces, 2 x 5.39 VAT
+                self.assertIn(amount + " z\u0142", basket)
+            self.assertNotIn("\u00b3", basket)
+            b.screenshot(os.path.join(ARTIFACTS, "basket_page_english.png"))
 
 
 if __name__ == "__main__":

@@ -92,7 +92,9 @@ class CatalogueOverHttp(unittest.TestCase):
     def test_english_edition_over_http(self):
         status, _, page = self.web.get("/cgi-bin/shop/veske.exe?1")
         self.assertEqual(status, 200)
-        self.assertIn(b"charset=iso-8859-1", page)
+        self.assertIn(b'<meta http-equiv="Content-Type"\ncontent="text/html; charset=iso-8859-2">\n',
+                      page)
+        self.assertNotIn(b"iso-8859-1", page)
         self.assertIn(b">Home<br>\n", page)
         self.assertIn(b'value="Into subgroup"', page)
 

@@ -36,11 +36,10 @@ def golden(name, **subs):
 HELP_SCRIPT = golden("help_script.txt")
 
 
-def head_start(english, title=b"Velnora 2.8.1a pro", charset=None):
-    """a page up to and including its title line."""
-    if charset is None:
-        charset = b"iso-8859-1" if english else b"iso-8859-2"
-    return golden("page_head.txt", CHARSET=charset, HELP_SCRIPT=HELP_SCRIPT, PAGE_TITLE=title)
+def head_start(english, title=b"Velnora 2.8.1a pro"):
+    """a page up to and including its title line; both editions declare the
+    ISO-8859-2 their bytes are written in."""
+    return golden("page_head.txt", CHARSET=b"iso-8859-2", HELP_SCRIPT=HELP_SCRIPT, PAGE_TITLE=title)
 
 
 def page_head(english, url, head=None, up=None):
@@ -77,10 +76,9 @@ def about_page(english, path=b"", url=b"", head=None, up=None, headerwin=b"",
 
 
 def io_error_page(english, url=b"", index=b""):
-    """the page that ends a request whose handler failed (no client posted);
-    charset ISO-8859-2 in both editions."""
+    """the page that ends a request whose handler failed (no client posted)."""
     edition = "en" if english else "pl"
     return golden("io_error_page.txt",
-                  PAGE_HEAD=head_start(english, title=b"Velnora", charset=b"iso-8859-2"),
+                  PAGE_HEAD=head_start(english, title=b"Velnora"),
                   TITLE=golden("error_title.%s.txt" % edition),
                   MESSAGE=golden("io_error_message.%s.txt" % edition), URL=url, INDEX=index)

@@ -17,7 +17,11 @@ Writes, under DIR (replacing an earlier demo there):
     htdocs/velnora/         the static pages: start page (with a search form
                             posting to the shop's search), help pages, and a
                             picture of the project's own for every picture
-                            the pages name
+                            the pages name; also the pictures and the help
+                            page that the installer's start page names beside
+                            itself, so that this tree (less index.html) and
+                            vesk.ini can serve a trial installation with
+                            veskinst as its html/ and its shop-look record
 The net record points the shop at http://127.0.0.1:N/velnora/ and its
 programs at /cgi-bin/velnora/; Apache serves cgi-bin/ as /cgi-bin/ and
 htdocs/ as /. Records are written as the manager would write them, from the
@@ -218,6 +222,14 @@ def pictures():
     out["msg_n.gif"] = icon("X", RED)
     out["msg_q.gif"] = icon("?", GREEN)
     out["warning.gif"] = icon("!", AMBER)
+    out["phone.gif"] = labelled(16, 12, "T", NAVY, WHITE, 1)
+    # the installer's start page: its background, logos, entries and the new-goods mark
+    out["tloi.gif"] = bg.gif()
+    out["logo.gif"] = labelled(64, 64, "VN", NAVY, WHITE, 4)
+    out["vn.gif"] = labelled(200, 50, "VELNORA", NAVY, WHITE, 4)
+    for name, label in (("wej.gif", "SKLEP"), ("klub.gif", "KLUB"), ("zapis.gif", "ZAPIS")):
+        out[name] = labelled(159, 38, label, GREEN, WHITE, 3)
+    out["new.gif"] = labelled(30, 20, "NEW", RED, WHITE, 1)
     for g in GROUPS[2:]:
         out["gifs/brdat/" + g["pgi_gif"]] = labelled(32, 32, g["name2"][:2], GREEN)
         out["gifs/brdat/" + g["pgi_gif2"]] = labelled(32, 32, g["name2"][:2], NAVY)
@@ -344,6 +356,8 @@ def make_demo(root, bin_dir, port):
         write(os.path.join(html, name), data)
     for i, title in enumerate(HELP_TITLES, 1):
         write(os.path.join(html, "help", "pomoc%d.html" % i), help_page(i, title))
+    # the installer's start page opens its search help beside itself
+    write(os.path.join(html, "pomoc10.html"), help_page(10, HELP_TITLES[9]))
     write(os.path.join(html, "index.html"),
           start_page("http://127.0.0.1:%d/" % port).encode("iso-8859-2"))
     os.chmod(os.path.join(cgi), 0o700)

@@ -8,8 +8,9 @@ prints the shop's address. The shop mails its orders to 127.0.0.1:25: when
 that port is free, the demo's own mailbox (demo_mailbox.py) is started there in
 the background too (its PID in DIR/run/mailbox.pid, stopped the same way),
 and the mails land in DIR/mail/; when another mail server holds the port,
-the mails go to it. Without any mail server an order is still stored, and
-the visitor sees the I/O error page instead of the thanks. The port is N, or the one the last run used, or
+the mails go to it. Without any mail server an order is still stored, the
+mails that could not go out are noted in error.log in the shop's cgi
+directory, and the visitor is thanked. The port is N, or the one the last run used, or
 8731; when that port is taken by something else, a free one is chosen.
 """
 

@@ -43,9 +43,9 @@ const std::string kMain =
     "<tr><td  width=99% bgcolor=\"#BT\">\n";
 
 std::string headStart() {
-    return golden("page_head.txt", {{"CHARSET", en ? "iso-8859-1" : "iso-8859-2"},
-                                    {"HELP_SCRIPT", kHelpScript},
-                                    {"PAGE_TITLE", "Velnora 2.8.1a pro"}});
+    return golden(
+        "page_head.txt",
+        {{"CHARSET", "iso-8859-2"}, {"HELP_SCRIPT", kHelpScript}, {"PAGE_TITLE", "Velnora 2.8.1a pro"}});
 }
 const std::string kBody = "</head>\n<body background=\"U/tlo.gif\" bgcolor=\"#FFFFFF\">\n";
 const std::string kBannerRow = "<form method=post>\n<center>\n</center>\n</form>\n";

@@ -1,5 +1,5 @@
 // The pieces of an order submission that need no process: the order's VAT
-// rule beside the basket's, the e-mail address check, and the customer's
+// rule, which is the basket's, the e-mail address check, and the customer's
 // texts cut to the order record's fields (checked against the documented
 // offsets and widths, with the bytes around each field).
 #include <gtest/gtest.h>
@@ -33,8 +33,9 @@ TEST(OrderLine, VatIsTheQuantityTimesTheRoundedUnitVat) {
     EXPECT_EQ(text(z.unitVat), "2.21");
     EXPECT_EQ(text(z.v.vat), "6.63");
     EXPECT_EQ(text(z.v.net), "30.09");
-    // the basket page takes the VAT of the line's net instead
-    EXPECT_EQ(text(lineValues(goods(1003, 2200, 0), h, 3, 0, false).vat), "6.62");
+    // the basket page and the printable form take the very same line values,
+    // not the 6.62 that is the VAT of the line's net
+    EXPECT_EQ(text(lineValues(goods(1003, 2200, 0), h, 3, 0, false).vat), "6.63");
 }
 
 TEST(OrderLine, ClubDiscountOnNetAndTheOrdersVat) {
