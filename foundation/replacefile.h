@@ -9,6 +9,12 @@
 //   replaceFileFrom(path, src, mode)     the same with the rest of the open
 //                                        stream src as the content, read in
 //                                        blocks; -1 when src cannot be read
+//   replaceFileAt(dir, name, data, len, mode)  the same in the folder open
+//                                        as dir, name being one component
+//                                        (-2 when it is not, or dir is -1);
+//                                        every step goes through dir, so a
+//                                        folder changed on the way to it
+//                                        meanwhile changes nothing
 //   kKeepMode                            mode argument: the replaced file's
 //                                        permission bits, or 0666 less the
 //                                        umask for a new file
@@ -16,7 +22,9 @@
 //                                        whatever the replaced file carried
 //
 // Contract: the content goes to a temporary file in path's own directory
-// (a hidden name beginning with '.' and holding the process id) and is then
+// (a hidden name beginning with '.' and holding the process id; the
+// directory is opened once, links followed, and the temporary file made,
+// renamed and removed through it) and is then
 // renamed over path in one step, so a concurrent reader sees the
 // old file or the new one, never a mixture. The temporary file is synced
 // before the rename and the folder after it, so a power loss too leaves the
@@ -36,6 +44,9 @@ inline constexpr int kPlainMode = -2;
 
 // replaceFile - write len bytes as the new content of path; 0, -2 or -3
 int replaceFile(const char* path, const char* data, std::size_t len, int mode);
+
+// replaceFileAt - write len bytes as the new content of name in the open folder dir; 0, -2 or -3
+int replaceFileAt(int dir, const char* name, const char* data, std::size_t len, int mode);
 
 // replaceFileFrom - the rest of src as the new content of path; 0, -1, -2 or -3
 int replaceFileFrom(const char* path, std::FILE* src, int mode);

@@ -2,15 +2,19 @@
 #include "servers/grave.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <string>
 #include <unordered_set>
 
 #include "foundation/clock.h"
+#include "foundation/folder.h"
 #include "foundation/path.h"
 #include "foundation/tablica.h"
 #include "servers/picturedirs.h"
+#include "servers/picturetarget.h"
+#include "servers/slog.h"
 #include "tables/branzadb.h"
 #include "tables/model.h"
 #include "tables/picturelist.h"
@@ -59,20 +63,29 @@ bool collectNames(Table& table, Fn&& fn) {
     return true;
 }
 
-// sweep - delete the files below dir that names does not hold
-void sweep(Path dir, const NameSet& names) {
-    TTablica1D<Path> files(100, 1000);
-    dir.FindAllFiles(files, "*");
-    for (int i = 0; i < files.Numitem(); ++i) {
-        Path& file = files[i];
-        if (names.count(file.AsFile()) == 0) file.DeleteAsFile();
-    }
+// sweepable - the picture directory open for the sweep; closed when it is
+// missing, or (logged) when it lies where pictures may not
+Folder sweepable(const char* html, Path& dir) {
+    if (!dir.ExistsAsDir()) return Folder();
+    Folder folder = openPictureFolder(html, dir.AsFile());
+    if (!folder.IsOpen()) logLine(kSweepRefusedLine, peerText(dir.AsFile()).c_str());
+    dir.AsDir();
+    return folder;
+}
+
+// sweep - delete the files below the open folder dir that names does not hold
+void sweep(const Folder& folder, const Path& dir, const NameSet& names) {
+    folder.ForEachFile(dir.Text(), [&](int at, const char* name, const std::string& full) {
+        if (names.count(full) == 0) ::unlinkat(at, name, 0);
+    });
 }
 
 // advertPass - the advertisement pictures no live advertisement names
 void advertPass(const char* path) {
-    const Path dir = pictureDir(path, DIR_REKLAMA);
-    if (!dir.ExistsAsDir() || !liveFile(kLiveAdverts)) return;
+    Path dir = pictureDir(path, DIR_REKLAMA);
+    if (!liveFile(kLiveAdverts)) return;
+    const Folder folder = sweepable(path, dir);
+    if (!folder.IsOpen()) return;
     Path opened(dir);
     REKLAMADB adverts(kLiveAdverts, opened.AsDir());
     if (!adverts.isopen()) return;
@@ -82,13 +95,15 @@ void advertPass(const char* path) {
         if (!adverts.allokie()) return;
         if (r.numid == i) addName(names, dir, recordText(r.pre_gif));
     }
-    sweep(dir, names);
+    sweep(folder, dir, names);
 }
 
 // groupPass - the group pictures no live group names in either language
 void groupPass(const char* path) {
-    const Path dir = pictureDir(path, DIR_BRDAT);
-    if (!dir.ExistsAsDir() || !liveFile(kLiveGroups)) return;
+    Path dir = pictureDir(path, DIR_BRDAT);
+    if (!liveFile(kLiveGroups)) return;
+    const Folder folder = sweepable(path, dir);
+    if (!folder.IsOpen()) return;
     Path opened(dir);
     BRANZADB groups(kLiveGroups, opened.AsDir());
     NameSet names;
@@ -96,16 +111,16 @@ void groupPass(const char* path) {
         addName(names, dir, recordText(g.pgi_gif));
         addName(names, dir, recordText(g.pgi_gif2));
     });
-    if (read) sweep(dir, names);
+    if (read) sweep(folder, dir, names);
 }
 
 // goodsPasses - the goods pictures, then the promotion pictures of the goods header
 void goodsPasses(const char* path) {
     if (!liveFile(kLiveGoods)) return;
-    const Path dir = pictureDir(path, DIR_FIRMDAT);
+    Path dir = pictureDir(path, DIR_FIRMDAT);
     Path opened(dir);
     TOWARDB goods(kLiveGoods, opened.AsDir());
-    if (dir.ExistsAsDir()) {
+    if (const Folder folder = sweepable(path, dir); folder.IsOpen()) {
         NameSet names;
         const bool read = collectNames<towaritem>(goods, [&](const towaritem& t) {
             addName(names, dir, recordText(t.pti_giffilename));
@@ -113,10 +128,12 @@ void goodsPasses(const char* path) {
             addName(names, dir, recordText(t.pti_mediafile));
             addName(names, dir, recordText(t.pti_namegif2));
         });
-        if (read) sweep(dir, names);
+        if (read) sweep(folder, dir, names);
     }
-    const Path promDir = pictureDir(path, DIR_PROMOCJE);
-    if (!goods.isopen() || !promDir.ExistsAsDir()) return;
+    if (!goods.isopen()) return;
+    Path promDir = pictureDir(path, DIR_PROMOCJE);
+    const Folder promFolder = sweepable(path, promDir);
+    if (!promFolder.IsOpen()) return;
     towarhdr h{};
     goods.readheader(&h);
     if (!goods.allokie()) return;
@@ -127,7 +144,7 @@ void goodsPasses(const char* path) {
         addName(names, promDir, recordText(h.pth_promgif2[k]));
         addName(names, promDir, recordText(h.pth_prombutton2[k]));
     }
-    sweep(promDir, names);
+    sweep(promFolder, promDir, names);
 }
 
 }  // namespace

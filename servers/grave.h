@@ -18,16 +18,23 @@
 // kept. A picture stays only when a live record names it with exactly the
 // same letters relative to its picture directory; an empty name names
 // nothing. A pass whose live table is missing, does not open, or has a slot
-// or header that cannot be read deletes nothing. Walks never follow
-// symbolic links (foundation/path.h): a link is neither listed nor deleted.
-// Failed deletions are ignored; nothing is logged; the tables are closed
-// before removeImg returns.
+// or header that cannot be read deletes nothing. A picture directory is
+// swept only where pictures may be saved (servers/picturetarget.h): once
+// resolved it must lie inside HTML_PATH's tree and outside every cgi folder,
+// otherwise kSweepRefusedLine names it in update.log and nothing in it is
+// touched; a missing one is passed over silently. The sweep goes through
+// the directory's descriptor, opened without following links, and never
+// follows a link below it: a link is neither entered nor deleted. Failed
+// deletions are ignored; the tables are closed before removeImg returns.
 #pragma once
 
 inline constexpr char kBasketDir[] = "../temp/";
 inline constexpr char kLiveGoods[] = "../baza/dafault.dat";
 inline constexpr char kLiveGroups[] = "../baza/dafault.dag";
 inline constexpr char kLiveAdverts[] = "../baza/dafault.dar";
+// a picture directory the cleanup may not sweep ("%s": its path)
+inline constexpr char kSweepRefusedLine[] =
+    "Katalog %s lezy poza drzewem stron lub w katalogu cgi. Pliki w nim nie zostaly usuniete.\n";
 
 // removeTemps - delete the basket files older than the age rule; 0
 int removeTemps();

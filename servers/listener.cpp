@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "foundation/clock.h"
+#include "servers/admission.h"
 #include "servers/errors.h"
 #include "servers/globals.h"
 #include "servers/linkio.h"
@@ -71,12 +72,19 @@ void armAlarm(int seconds) {
     setitimer(ITIMER_REAL, &t, nullptr);
 }
 
-// acceptManager - wait for one connection; -1 on failure
-int acceptManager(int listener, sockaddr_in& peer) {
+// acceptManager - wait for a connection from the requester, closing every
+// other one as it comes; -1 on failure
+int acceptManager(int listener, const Admission& owner, sockaddr_in& peer) {
     for (;;) {
         socklen_t len = sizeof peer;
-        int s = accept(listener, reinterpret_cast<sockaddr*>(&peer), &len);
-        if (s >= 0 || errno != EINTR) return s;
+        int s = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+        if (s < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return s;
+        }
+        if (len >= sizeof peer && peer.sin_family == AF_INET && owner.admits(peer.sin_addr)) return s;
+        close(s);
+        logLine(kStrangerLine, peerText(inet_ntoa(peer.sin_addr)).c_str());
     }
 }
 
@@ -111,6 +119,7 @@ void endLoginDeadline() {
 // makeServer - the listener steps up to the accepted connection
 void makeServer(int port) {
     const ServerTexts& texts = serverTexts();
+    const Admission owner(std::getenv("REMOTE_ADDR"));
     logDate();
     int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0) threadup_error(kNetTitle, kNoSocketText);
@@ -134,7 +143,7 @@ void makeServer(int port) {
     std::signal(SIGALRM, SIG_DFL);
     armAlarm(kAcceptSeconds);
     sockaddr_in peer{};
-    int s = acceptManager(listener, peer);
+    int s = acceptManager(listener, owner, peer);
     if (s < 0) threadup_error(kNetTitle, kNoAcceptText);
     // Until the password is checked the peer is nobody in particular, and it
     // holds the exchange lock: it gets the same short time again, not the

@@ -20,7 +20,7 @@ from manager_peer import (T_EMPTY, T_PATH, T_PATH_COUNT, T_PLAIN, Link,  # noqa:
 import chunkwire  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from servertree import (CATCH, NOT_SAVED, PICTURE_SAVED, SAVED, SETTINGS_FILES,  # noqa: E402
-                        ServerTree, crypt_matches, fatal, program, subreaper)
+                        ServerTree, cgi_dir, crypt_matches, fatal, program, subreaper)
 
 NETNS_MARK = "VELNORA_SERVER_SETTINGS_NETNS"
 PASSWORD = b"tajne"
@@ -213,28 +213,39 @@ class SettingsExchanges(unittest.TestCase):
 
     def test_pictures_refused_when_the_page_directory_is_the_cgi_directory(self):
         # The manager pointed HTML_PATH at the shop's cgi directory (directly,
-        # through a link, or below it): a "picture" named after a program
-        # there is refused and the program stays as it was.
+        # through a link, or below it) or at the web server's cgi root, where
+        # another shop lives too: a "picture" named after a program or a
+        # password file there is refused and the file stays as it was.
         program_bytes = b"#!/bin/sh\necho RAN\n"
         owned = b"#!/bin/sh\necho OWNED\n"
-        for where in ("cgi/", "link/", "cgi/update/"):
+        for where in ("cgi-bin/cgi/", "link/", "cgi-bin/cgi/update/", "cgi-bin/"):
             with self.subTest(html=where):
                 root = tempfile.mkdtemp(prefix="velnora-cgipages-")
-                os.symlink(os.path.join(root, "cgi"), os.path.join(root, "link"))
+                os.makedirs(cgi_dir(root))
+                os.symlink(cgi_dir(root), os.path.join(root, "link"))
+                other = os.path.join(root, "cgi-bin", "inny")
+                os.makedirs(other)
+                with open(os.path.join(other, "passwd"), "wb") as f:
+                    f.write(b"tajne")
                 self.tree.remove()
                 self.tree = ServerTree(root, veskup={"HTML_PATH": os.path.join(root, where)})
                 self.tree.put("update/passwd", PASSWORD, mode=0o600)
                 self.tree.put("vesk.exe", program_bytes, mode=0o755)
                 result, exits = self.serve("veskop", lambda link: link.send_settings(
                     self.settings_bodies(),
-                    [(b"vesk.exe", owned), (b"nph-new.exe", owned), (b"baza/x.gif", owned)]))
-                self.assertEqual(result, [0] * 7 + [-1, -1, -1])
+                    [(b"vesk.exe", owned), (b"nph-new.exe", owned), (b"baza/x.gif", owned),
+                     (b"cgi/vesk.exe", owned), (b"inny/passwd", owned)]))
+                self.assertEqual(result, [0] * 7 + [-1] * 5)
                 self.assertEqual(exits["child"], "exit 0")
                 self.assertEqual(self.tree.get("vesk.exe"), program_bytes)
                 self.assertEqual(os.stat(self.tree.path("vesk.exe")).st_mode & 0o7777, 0o755)
                 for rel in ("nph-new.exe", "update/nph-new.exe", "update/vesk.exe",
                             "baza/x.gif", "update/baza/x.gif"):
                     self.assertFalse(os.path.exists(self.tree.path(rel)), rel)
+                self.assertEqual(sorted(os.listdir(other)), ["passwd"])
+                with open(os.path.join(other, "passwd"), "rb") as f:
+                    self.assertEqual(f.read(), b"tajne")
+                self.assertEqual(sorted(os.listdir(self.tree.cgi_root)), ["cgi", "inny"])
 
     def test_a_path_table_holding_an_empty_answer_ends_the_exchange(self):
         # The table announces two names, the second an empty answer (type 0).

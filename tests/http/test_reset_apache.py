@@ -41,7 +41,7 @@ class ResetOverHttp(unittest.TestCase):
         for prog in ("veskreset", "veskup"):
             shutil.copy(os.path.join(BIN, "nph-%s.exe" % prog),
                         os.path.join(self.tree.update, "nph-%s.exe" % prog))
-        self.web = apache.Apache(root, self.tree.html).start()
+        self.web = apache.Apache(self.tree.cgi_root, self.tree.html).start()
 
     def tearDown(self):
         self.web.stop()

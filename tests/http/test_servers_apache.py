@@ -112,6 +112,29 @@ class ManagerLinkOverHttp(unittest.TestCase):
             self.assertNotEqual(status, 200, name)
             self.assertNotIn(PASSWORD, body)
 
+    def test_dot_names_of_the_pages_tree_are_never_served(self):
+        # A ".htaccess" the manager sent, a picture's temporary file left
+        # under its dot name, a dot folder; a plain picture beside them is.
+        htdocs = os.path.dirname(self.html)
+        files = {".htaccess": b"top", "%s/.htaccess" % SHOP: b"shop",
+                 "%s/gifs/reklama/.baner.gif.4242.0" % SHOP: b"half a picture",
+                 "%s/gifs/.ukryte/a.gif" % SHOP: b"hidden",
+                 "%s/gifs/reklama/widoczny.gif" % SHOP: b"GIF89a"}
+        for name, data in files.items():
+            path = os.path.join(htdocs, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            os.chmod(path, 0o644)
+            os.chmod(os.path.dirname(path), 0o755)
+        for url in ("/.htaccess", "/%s/.htaccess" % SHOP, "/%s/gifs/reklama/.baner.gif.4242.0" % SHOP,
+                    "/%s/gifs/reklama/%%2ebaner.gif.4242.0" % SHOP, "/%s/gifs/.ukryte/a.gif" % SHOP,
+                    "/%s/gifs/.ukryte/" % SHOP, "/%s/gifs/reklama/../.htaccess" % SHOP):
+            status, _, body = self.web.get(url)
+            self.assertNotEqual(status, 200, url)
+            self.assertNotIn(body, files.values(), url)
+        self.assertEqual(self.web.get("/%s/gifs/reklama/widoczny.gif" % SHOP)[::2], (200, b"GIF89a"))
+
 
 @unittest.skipUnless(apache.available(), "Apache (apache2-bin) is not installed")
 class DemoManagerLink(unittest.TestCase):

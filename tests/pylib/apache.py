@@ -89,10 +89,11 @@ def write_config(run_dir, port, cgi_root, htdocs, user):
     with open(TEMPLATE, encoding="ascii") as f:
         text = f.read()
     cgi_root = os.path.abspath(cgi_root).rstrip("/")
+    htdocs = os.path.abspath(htdocs).rstrip("/")
     values = {
         "@PORT@": str(port), "@RUN_DIR@": run_dir, "@MODULES@": MODULES,
         "@CGI_ROOT_RE@": re.escape(cgi_root), "@CGI_ROOT@": cgi_root,
-        "@HTDOCS@": os.path.abspath(htdocs).rstrip("/"), "@USER@": user, "@GROUP@": group,
+        "@HTDOCS_RE@": re.escape(htdocs), "@HTDOCS@": htdocs, "@USER@": user, "@GROUP@": group,
     }
     for key, value in values.items():
         text = text.replace(key, value)

@@ -9,7 +9,9 @@ Reaching a server:
         the whole reply of a GET through the web server, bytes as they arrived
     run = start_as_web_server(program, cwd, query="5123", subreaper=path)
         the program started as a web server starts a CGI program (CGI
-        environment, the query as its argument, standard output as the reply)
+        environment, the query as its argument, standard output as the reply;
+        remote_addr= the requester's REMOTE_ADDR, 127.0.0.1 unless named,
+        None for none)
         under the subreaper driver; run.reply, run.port, then run.finish()
         gives {"parent": "exit 0", "child": "exit 255"} once all have ended
     announced_port(raw)  the port of a "PORT<n>" reply, None for "ERR ERR "
@@ -76,7 +78,7 @@ def request_http(web_port, path, query="", timeout=60):
             parts.append(part)
 
 
-def cgi_environment(program, query):
+def cgi_environment(program, query, remote_addr="127.0.0.1"):
     env = {k: os.environ[k] for k in ("PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
                                       "TZ") if k in os.environ}
     env.update({
@@ -88,22 +90,23 @@ def cgi_environment(program, query):
         "REQUEST_METHOD": "GET",
         "SCRIPT_NAME": "/cgi-bin/velnora/update/" + os.path.basename(program),
         "QUERY_STRING": query,
-        "REMOTE_ADDR": "127.0.0.1",
     })
+    if remote_addr is not None:
+        env["REMOTE_ADDR"] = remote_addr
     return env
 
 
 class Started:
     """a server started as the web server would, under the subreaper."""
 
-    def __init__(self, program, cwd, query, subreaper):
+    def __init__(self, program, cwd, query, subreaper, remote_addr="127.0.0.1"):
         self._dir = tempfile.mkdtemp(prefix="velnora-peer-")
         self._status = os.path.join(self._dir, "status")
         self._stderr = open(os.path.join(self._dir, "stderr"), "w+b")
         # A query without "=" reaches the program as its arguments, split at "+".
         args = [] if (not query or "=" in query) else query.split("+")
         self.proc = subprocess.Popen([subreaper, self._status, program] + args, cwd=cwd,
-                                     env=cgi_environment(program, query),
+                                     env=cgi_environment(program, query, remote_addr),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=self._stderr)
         self.reply = self.proc.stdout.read()
@@ -136,8 +139,8 @@ class Started:
         shutil.rmtree(self._dir, ignore_errors=True)
 
 
-def start_as_web_server(program, cwd, query="", subreaper=None):
-    return Started(program, cwd, query, subreaper)
+def start_as_web_server(program, cwd, query="", subreaper=None, remote_addr="127.0.0.1"):
+    return Started(program, cwd, query, subreaper, remote_addr)
 
 
 def _chunk(body):

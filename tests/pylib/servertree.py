@@ -1,11 +1,13 @@
 """servertree - an installation for the manager-link server tests, and what
 the servers are documented to write.
 
-    tree = ServerTree(root)        root/cgi (the shop's cgi directory),
-                                   root/cgi/update (the servers' working
-                                   directory, with "veskup.ini"), root/html
-                                   (the static pages, with the four picture
-                                   directories)
+    tree = ServerTree(root)        root/cgi-bin (tree.cgi_root, the web
+                                   server's cgi root), root/cgi-bin/cgi
+                                   (tree.cgi, the shop's cgi directory),
+                                   root/cgi-bin/cgi/update (the servers'
+                                   working directory, with "veskup.ini"),
+                                   root/html (the static pages, with the
+                                   four picture directories)
     tree.log_lines()               "update.log" as a list of byte lines
     tree.passwd(), tree.passwd_mode()
     program(name)                  the built server, e.g. program("veskop")
@@ -132,10 +134,16 @@ def first_free_port(start, host="127.0.0.1"):
     raise RuntimeError("no free port")
 
 
+def cgi_dir(root):
+    """the shop's cgi directory of a ServerTree at root."""
+    return os.path.join(root, "cgi-bin", "cgi")
+
+
 class ServerTree:
     def __init__(self, root, veskup=None):
         self.root = root
-        self.cgi = os.path.join(root, "cgi")
+        self.cgi_root = os.path.join(root, "cgi-bin")
+        self.cgi = cgi_dir(root)
         self.update = os.path.join(self.cgi, "update")
         self.html = os.path.join(root, "html")
         os.makedirs(os.path.join(self.update, "baza"))

@@ -1,6 +1,7 @@
 // grave_test.cpp - clearing old basket files and the pictures no live record
-// names, in a layout of the shop's directories: update/ (the working
-// directory), temp/, baza/ and the static pages html/gifs/...
+// names, in a layout of the shop's directories: cgi-bin/shop/ (the shop's
+// cgi directory in the web server's cgi root) with update/ (the working
+// directory), temp/, baza/, and the static pages html/gifs/...
 //
 // The live tables are written from the documented layouts: advertisements
 // (header 16, records 532, picture at 456, id 50), groups (header 20,
@@ -42,7 +43,8 @@ time_t utc(int year, int month, int day, int hour, int minute) {
 class Shop : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* d : {"update", "temp", "baza", "html", "html/gifs", "html/gifs/reklama",
+        for (const char* d : {"cgi-bin", "cgi-bin/shop", "cgi-bin/shop/update", "cgi-bin/shop/temp",
+                              "cgi-bin/shop/baza", "html", "html/gifs", "html/gifs/reklama",
                               "html/gifs/brdat", "html/gifs/firmdat", "html/gifs/promocje"})
             ASSERT_EQ(mkdir(dir.path(d).c_str(), 0755), 0) << d;
     }
@@ -89,32 +91,32 @@ TEST_F(Shop, BasketsJudgedEachByItsOwnAge) {
     for (const Case& c : cases) {
         // A young basket sorts first (descending names); the old one after
         // it is judged all the same.
-        touch("temp/9.tmp", c.now);
-        touch("temp/5.tmp", c.changed);
+        touch("cgi-bin/shop/temp/9.tmp", c.now);
+        touch("cgi-bin/shop/temp/5.tmp", c.changed);
         StandingClock clock(static_cast<long>(c.now));
         ScopedClock use(clock);
-        WorkDir cwd(dir.path("update"));
+        WorkDir cwd(dir.path("cgi-bin/shop/update"));
         EXPECT_EQ(removeTemps(), 0);
-        EXPECT_TRUE(exists("temp/9.tmp")) << c.what;
-        EXPECT_EQ(exists("temp/5.tmp"), c.kept) << c.what;
+        EXPECT_TRUE(exists("cgi-bin/shop/temp/9.tmp")) << c.what;
+        EXPECT_EQ(exists("cgi-bin/shop/temp/5.tmp"), c.kept) << c.what;
     }
 }
 
 TEST_F(Shop, OnlyRegularBasketFilesGo) {
     ZoneGuard zone("UTC");
     const time_t old = utc(2026, 3, 1, 0, 0);
-    touch("temp/3.dat", old);
+    touch("cgi-bin/shop/temp/3.dat", old);
     touch("keep.tmp", old);
-    ASSERT_EQ(symlink("../keep.tmp", dir.path("temp/4.tmp").c_str()), 0);
-    ASSERT_EQ(mkdir(dir.path("temp/6.tmp").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../../../keep.tmp", dir.path("cgi-bin/shop/temp/4.tmp").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.path("cgi-bin/shop/temp/6.tmp").c_str(), 0755), 0);
     StandingClock clock(static_cast<long>(utc(2026, 3, 5, 10, 0)));
     ScopedClock use(clock);
-    WorkDir cwd(dir.path("update"));
+    WorkDir cwd(dir.path("cgi-bin/shop/update"));
     removeTemps();
-    EXPECT_TRUE(exists("temp/3.dat"));
-    EXPECT_TRUE(exists("temp/4.tmp"));
+    EXPECT_TRUE(exists("cgi-bin/shop/temp/3.dat"));
+    EXPECT_TRUE(exists("cgi-bin/shop/temp/4.tmp"));
     EXPECT_TRUE(exists("keep.tmp"));
-    EXPECT_TRUE(exists("temp/6.tmp"));
+    EXPECT_TRUE(exists("cgi-bin/shop/temp/6.tmp"));
 }
 
 // adverts - live advertisement table: slots 0 and 2 live, 1 free, each naming a picture
@@ -128,12 +130,12 @@ TableBytes adverts(const std::vector<std::string>& gifs) {
 }
 
 TEST_F(Shop, PicturesNoLiveRecordNames) {
-    adverts({"a.gif", "freed.gif", "sub/b.gif"}).save(dir.path("baza/dafault.dar"));
+    adverts({"a.gif", "freed.gif", "sub/b.gif"}).save(dir.path("cgi-bin/shop/baza/dafault.dar"));
     TableBytes groups(20, 300, 20);
     groups.live(0);
     groups.putText(groups.live(1) + 140, "g1.gif");
     groups.putText(groups.slot(1) + 220, "g2.gif");
-    groups.save(dir.path("baza/dafault.dag"));
+    groups.save(dir.path("cgi-bin/shop/baza/dafault.dag"));
     TableBytes goods(3200, 2372, 10, 12);
     goods.putText(1916, "prom0.gif");
     goods.putText(1916 + 15 * 80, "prom15.gif");
@@ -143,7 +145,7 @@ TEST_F(Shop, PicturesNoLiveRecordNames) {
     goods.putText(g + 1504, "f1/title2.gif");
     goods.putText(g + 2144, "f1/film.avi");
     goods.putText(goods.freeSlot(1) + 1120, "f1/freed.gif");
-    goods.save(dir.path("baza/dafault.dat"));
+    goods.save(dir.path("cgi-bin/shop/baza/dafault.dat"));
 
     const std::vector<std::string> kept = {
         "html/gifs/reklama/a.gif",         "html/gifs/reklama/sub/b.gif",   "html/gifs/brdat/g1.gif",
@@ -159,7 +161,7 @@ TEST_F(Shop, PicturesNoLiveRecordNames) {
     touch("outside.gif");
     ASSERT_EQ(symlink("../../../outside.gif", dir.path("html/gifs/reklama/link.gif").c_str()), 0);
 
-    WorkDir cwd(dir.path("update"));
+    WorkDir cwd(dir.path("cgi-bin/shop/update"));
     removeImg(html().c_str());
     for (const auto& f : kept) EXPECT_TRUE(exists(f)) << f;
     for (const auto& f : gone) EXPECT_FALSE(exists(f)) << f;
@@ -167,20 +169,65 @@ TEST_F(Shop, PicturesNoLiveRecordNames) {
     EXPECT_TRUE(exists("outside.gif"));
 }
 
+TEST_F(Shop, TheSweepStaysInsideThePagesTree) {
+    adverts({"a.gif"}).save(dir.path("cgi-bin/shop/baza/dafault.dar"));
+    TableBytes groups(20, 300, 20);
+    groups.live(0);
+    groups.save(dir.path("cgi-bin/shop/baza/dafault.dag"));
+    TableBytes goods(3200, 2372, 10, 12);
+    goods.live(0);
+    goods.save(dir.path("cgi-bin/shop/baza/dafault.dat"));
+    // promocje: a link to a folder outside the tree holding a program, a
+    // table and a picture; brdat: a link into the shop's data; firmdat: a
+    // link to a folder inside the tree; reklama real, with a link to a
+    // folder outside below it
+    const std::vector<std::string> outside = {"elsewhere/vesk.exe", "elsewhere/dafault.dat",
+                                              "elsewhere/x.gif", "deep/y.gif"};
+    for (const auto& f : outside) touch(f);
+    for (const char* d : {"html/gifs/promocje", "html/gifs/brdat", "html/gifs/firmdat"})
+        ASSERT_EQ(rmdir(dir.path(d).c_str()), 0) << d;
+    ASSERT_EQ(symlink(dir.path("elsewhere").c_str(), dir.path("html/gifs/promocje").c_str()), 0);
+    ASSERT_EQ(symlink("../../cgi-bin/shop/baza", dir.path("html/gifs/brdat").c_str()), 0);
+    touch("html/firmy/f1/stale.gif");
+    ASSERT_EQ(symlink("../firmy", dir.path("html/gifs/firmdat").c_str()), 0);
+    touch("html/gifs/reklama/a.gif");
+    touch("html/gifs/reklama/stale.gif");
+    ASSERT_EQ(symlink(dir.path("deep").c_str(), dir.path("html/gifs/reklama/deep").c_str()), 0);
+
+    WorkDir cwd(dir.path("cgi-bin/shop/update"));
+    removeImg(html().c_str());
+    for (const auto& f : outside) EXPECT_TRUE(exists(f)) << f;
+    for (const char* f :
+         {"cgi-bin/shop/baza/dafault.dar", "cgi-bin/shop/baza/dafault.dag", "cgi-bin/shop/baza/dafault.dat",
+          "html/gifs/reklama/a.gif", "html/gifs/reklama/deep"})
+        EXPECT_TRUE(exists(f)) << f;
+    EXPECT_FALSE(exists("html/gifs/reklama/stale.gif"));
+    EXPECT_FALSE(exists("html/firmy/f1/stale.gif"));
+    const std::string log = fileBytes(dir.path("cgi-bin/shop/update/update.log"));
+    for (const char* sub : {"gifs/brdat", "gifs/promocje"}) {
+        const std::string line =
+            "Katalog " + html() + sub +
+            " lezy poza drzewem stron lub w katalogu cgi. Pliki w nim nie zostaly usuniete.\n";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("gifs/reklama"), std::string::npos) << log;
+    EXPECT_EQ(log.find("gifs/firmdat"), std::string::npos) << log;
+}
+
 TEST_F(Shop, ATableThatCannotBeReadDeletesNothing) {
     TableBytes broken = adverts({"a.gif"});
     tablebytes::Bytes img = broken.image();
     img[4] = 9;  // the header claims slots the file does not hold
-    tablebytes::writeFile(dir.path("baza/dafault.dar"), img);
+    tablebytes::writeFile(dir.path("cgi-bin/shop/baza/dafault.dar"), img);
     // no group or goods table at all
     const std::vector<std::string> pictures = {"html/gifs/reklama/x.gif", "html/gifs/brdat/x.gif",
                                                "html/gifs/firmdat/x.gif", "html/gifs/promocje/x.gif"};
     for (const auto& f : pictures) touch(f);
-    WorkDir cwd(dir.path("update"));
+    WorkDir cwd(dir.path("cgi-bin/shop/update"));
     removeImg(html().c_str());
     for (const auto& f : pictures) EXPECT_TRUE(exists(f)) << f;
-    EXPECT_FALSE(exists("baza/dafault.dag"));  // a missing live table is not created
-    EXPECT_FALSE(exists("baza/dafault.dat"));
+    EXPECT_FALSE(exists("cgi-bin/shop/baza/dafault.dag"));  // a missing live table is not created
+    EXPECT_FALSE(exists("cgi-bin/shop/baza/dafault.dat"));
 }
 
 }  // namespace

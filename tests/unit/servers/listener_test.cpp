@@ -1,5 +1,5 @@
-// listener_test.cpp - the bind rule of the listener on a given port, and
-// the servers' exception.
+// listener_test.cpp - the bind rule of the listener on a given port, who
+// may take the port (the requester's address), and the servers' exception.
 #include "servers/listener.h"
 
 #include <arpa/inet.h>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "servers/admission.h"
 #include "servers/ioerror.h"
 
 namespace {
@@ -51,6 +52,39 @@ TEST(BindPort, GivenPort) {
         socklen_t len = sizeof a;
         ASSERT_EQ(::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
         EXPECT_EQ(a.sin_port, 0) << outside;  // nothing was bound
+    }
+}
+
+TEST(Admission, OnlyTheRequestersAddress) {
+    struct Case {
+        const char* remoteAddr;  // REMOTE_ADDR; nullptr: none
+        const char* peer;        // the connection's IPv4 address
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "127.0.0.2", false},
+        {"192.0.2.7", "192.0.2.7", true},
+        {"192.0.2.7", "192.0.2.8", false},
+        {"::ffff:192.0.2.7", "192.0.2.7", true},  // a web server listening on IPv6
+        {"::FFFF:192.0.2.7", "192.0.2.7", true},
+        {"0:0:0:0:0:ffff:c000:207", "192.0.2.7", true},
+        {"::ffff:192.0.2.7", "192.0.2.8", false},
+        {"2001:db8::7", "192.0.2.7", false},  // IPv6 proper never reaches an IPv4 port
+        {"::1", "127.0.0.1", false},
+        {"::192.0.2.7", "192.0.2.7", false},  // IPv4-compatible, not mapped
+        {"", "0.0.0.0", false},
+        {nullptr, "127.0.0.1", false},
+        {"127.1", "127.0.0.1", false},  // not the dotted form a web server writes
+        {"127.0.0.1 ", "127.0.0.1", false},
+        {"localhost", "127.0.0.1", false},
+    };
+    for (const Case& c : cases) {
+        in_addr peer{};
+        ASSERT_EQ(inet_pton(AF_INET, c.peer, &peer), 1) << c.peer;
+        const Admission owner(c.remoteAddr);
+        EXPECT_EQ(owner.admits(peer), c.admitted)
+            << (c.remoteAddr ? c.remoteAddr : "(none)") << " " << c.peer;
     }
 }
 

@@ -1,15 +1,23 @@
 // picturetarget_test.cpp - where a picture from the manager may land: only
 // inside the static pages tree with links followed, never in the shop's cgi
-// directory; and the marks and log texts that keep the manager link from
-// hurting the shop.
+// directory nor anywhere in the web server's cgi root (other shops); written
+// through the folder that was checked, so a folder swapped for a link
+// meanwhile moves nothing; and the marks and log texts that keep the manager
+// link from hurting the shop.
 #include "servers/picturetarget.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "servers/publish.h"
 #include "servers/slog.h"
@@ -20,23 +28,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// PictureTree - root/cgi/update (the working directory), root/html/gifs/brdat,
-// a directory outside both, and links between them
+// PictureTree - root/cgi-bin/cgi/update (the working directory; cgi-bin is
+// the web server's cgi root, cgi-bin/other another shop), root/html/gifs/brdat,
+// a directory outside them, and links between them
 class PictureTree : public ::testing::Test {
   protected:
     // layOut - the directories and links; the working directory's name
     static std::string layOut(const ScratchDir& d) {
-        for (const char* sub : {"cgi/update/baza", "html/gifs/brdat", "html/gifs/promocje", "outside"})
+        for (const char* sub : {"cgi-bin/cgi/update/baza", "cgi-bin/other/update", "html/gifs/brdat",
+                                "html/gifs/promocje", "outside"})
             fs::create_directories(d.dir() / sub);
         fs::create_directory_symlink(d.path("outside"), d.path("html/gifs/away"));
-        fs::create_directory_symlink(d.path("cgi"), d.path("html/gifs/shop"));
+        fs::create_directory_symlink(d.path("cgi-bin/cgi"), d.path("html/gifs/shop"));
+        fs::create_directory_symlink(d.path("cgi-bin/other"), d.path("html/gifs/sibling"));
         fs::create_directory_symlink(d.path("html/gifs/promocje"), d.path("html/gifs/promo"));
-        fs::create_directory_symlink(d.path("cgi"), d.path("cgi-link"));
+        fs::create_directory_symlink(d.path("cgi-bin/cgi"), d.path("cgi-link"));
         fs::create_directory_symlink(d.path("html"), d.path("html-link"));
-        return d.path("cgi/update");
+        return d.path("cgi-bin/cgi/update");
     }
     std::string real(const std::string& name) const {
         return fs::canonical(dir.path()).string() + "/" + name;
+    }
+    // entries - the names in a directory below the scratch directory, sorted
+    std::vector<std::string> entries(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path(name))) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     ScratchDir dir;
@@ -54,18 +72,25 @@ TEST_F(PictureTree, TargetsInsideTheTreeOnly) {
         {"html/", "top.gif", "html/top.gif"},
         {"html-link/", "gifs/brdat/a.gif", "html/gifs/brdat/a.gif"},
         {"html/", "gifs/promo/p.gif", "html/gifs/promocje/p.gif"},
-        {"html/", "gifs/away/x.gif", nullptr},     // a link out of the tree
-        {"html/", "gifs/shop/vesk.exe", nullptr},  // a link into the cgi directory
-        {"html/", "gifs/none/x.gif", nullptr},     // no such directory
-        {"html/", "gifs/brdat/..", nullptr},       // not a file name
+        {"html/", "gifs/away/x.gif", nullptr},      // a link out of the tree
+        {"html/", "gifs/shop/vesk.exe", nullptr},   // a link into the cgi directory
+        {"html/", "gifs/sibling/passwd", nullptr},  // a link into another shop
+        {"html/", "gifs/none/x.gif", nullptr},      // no such directory
+        {"html/", "gifs/brdat/..", nullptr},        // not a file name
         {"html/", "gifs/brdat/.", nullptr},
         {"html/", "gifs/brdat/", nullptr},
-        {"cgi/", "vesk.exe", nullptr},  // the pages directory is the cgi directory
+        {"cgi-bin/cgi/", "vesk.exe", nullptr},  // the pages directory is the cgi directory
         {"cgi-link/", "vesk.exe", nullptr},
-        {"cgi/update/", "nph-x.exe", nullptr},
-        // the pages tree holds the cgi directory: its programs stay out of reach
-        {"", "cgi/vesk.exe", nullptr},
-        {"", "cgi/update/nph-x.exe", nullptr},
+        {"cgi-bin/cgi/update/", "nph-x.exe", nullptr},
+        // the pages directory is the cgi root or another shop's directory
+        {"cgi-bin/", "other/passwd", nullptr},
+        {"cgi-bin/", "other/update/nph-veskpass.exe", nullptr},
+        {"cgi-bin/", "x.gif", nullptr},
+        {"cgi-bin/other/", "vesk.exe", nullptr},
+        // the pages tree holds the cgi root: its programs stay out of reach
+        {"", "cgi-bin/cgi/vesk.exe", nullptr},
+        {"", "cgi-bin/other/passwd", nullptr},
+        {"", "cgi-bin/cgi/update/nph-x.exe", nullptr},
         {"", "top.gif", "top.gif"},
         {"nowhere/", "a.gif", nullptr},
     };
@@ -81,7 +106,8 @@ TEST_F(PictureTree, TargetsInsideTheTreeOnly) {
 
 TEST_F(PictureTree, SavedPlainOverAProgramOrALinkAndRefusedWithoutTrace) {
     const std::string html = dir.path("html/");
-    const std::string program = dir.touch("cgi/vesk.exe");
+    const std::string program = dir.touch("cgi-bin/cgi/vesk.exe");
+    const std::string sibling = dir.touch("cgi-bin/other/passwd");
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     const std::string old = dir.touch("html/gifs/brdat/old.gif");
     ASSERT_EQ(chmod(old.c_str(), 0755), 0);
@@ -92,8 +118,13 @@ TEST_F(PictureTree, SavedPlainOverAProgramOrALinkAndRefusedWithoutTrace) {
     EXPECT_EQ(savePicture(body, html.c_str(), old.c_str()), 0);
     EXPECT_EQ(savePicture(body, html.c_str(), dir.path("html/gifs/brdat/l.gif").c_str()), 0);
     EXPECT_EQ(savePicture(body, html.c_str(), dir.path("html/gifs/shop/vesk.exe").c_str()), -1);
-    EXPECT_EQ(savePicture(body, dir.path("cgi/").c_str(), program.c_str()), -1);
+    EXPECT_EQ(savePicture(body, dir.path("cgi-bin/cgi/").c_str(), program.c_str()), -1);
+    EXPECT_EQ(savePicture(body, dir.path("cgi-bin/").c_str(), sibling.c_str()), -1);
+    EXPECT_EQ(savePicture(body, html.c_str(), dir.path("html/gifs/sibling/passwd").c_str()), -1);
     ::umask(mask);
+    EXPECT_EQ(fileBytes(sibling), "");
+    EXPECT_EQ(entries("html/gifs/brdat"), (std::vector<std::string>{"l.gif", "old.gif"}));
+    EXPECT_EQ(entries("cgi-bin/other"), (std::vector<std::string>{"passwd", "update"}));
 
     for (const char* name : {"html/gifs/brdat/old.gif", "html/gifs/brdat/l.gif"}) {
         struct stat st {};
@@ -108,12 +139,70 @@ TEST_F(PictureTree, SavedPlainOverAProgramOrALinkAndRefusedWithoutTrace) {
     EXPECT_EQ(fileBytes(program), "");
 }
 
+// Swapper - exchanges a folder and a link to the cgi directory over and
+// over, as someone who may write in the pages tree could, until dropped
+class Swapper {
+  public:
+    Swapper(std::string a, std::string b) : a_(std::move(a)), b_(std::move(b)), thread_([this] { run(); }) {}
+    ~Swapper() { stop(); }
+    // stop - no more exchanges; the number made
+    long stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return swaps_;
+    }
+
+  private:
+    void run() {
+        while (!done_)
+            if (::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) == 0) ++swaps_;
+    }
+    std::string a_, b_;
+    std::atomic<bool> done_{false};
+    std::atomic<long> swaps_{0};
+    std::thread thread_;
+};
+
+TEST_F(PictureTree, AFolderSwappedForALinkMovesNoPicture) {
+    const std::string html = dir.path("html/");
+    const std::string folder = dir.path("html/gifs/brdat");
+    const std::string link = dir.path("html/gifs/swap");
+    fs::create_directory_symlink(dir.path("cgi-bin/cgi"), link);
+    const std::vector<std::string> cgiBefore = entries("cgi-bin/cgi");
+    const Chunk body(6, "GIF89a", ChTypeFileBody);
+
+    constexpr int kPictures = 300;
+    std::vector<std::string> saved;
+    long swaps = 0;
+    {
+        Swapper swapper(folder, link);
+        for (int i = 0; i < kPictures; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".gif";
+            const int result = savePicture(body, html.c_str(), (folder + "/" + name).c_str());
+            ASSERT_TRUE(result == 0 || result == -1) << result;
+            if (result == 0) saved.push_back(name);
+        }
+        swaps = swapper.stop();
+    }
+    EXPECT_GT(swaps, 0);
+    // the real folder back under its own name
+    if (fs::is_symlink(folder)) {
+        ASSERT_EQ(::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+    }
+    ASSERT_FALSE(fs::is_symlink(folder));
+
+    EXPECT_EQ(entries("cgi-bin/cgi"), cgiBefore);  // no picture, no temporary file
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(entries("html/gifs/brdat"), saved);  // the saved ones whole, no temporary file
+    for (const std::string& name : saved) EXPECT_EQ(fileBytes(folder + "/" + name), "GIF89a") << name;
+}
+
 TEST_F(PictureTree, PublishedMarkComesAndGoes) {
     EXPECT_FALSE(wasPublished());
     EXPECT_TRUE(clearPublished());
     markPublished();
     EXPECT_TRUE(wasPublished());
-    EXPECT_TRUE(fs::exists(dir.path("cgi/update/baza/opublikowane")));
+    EXPECT_TRUE(fs::exists(dir.path("cgi-bin/cgi/update/baza/opublikowane")));
     EXPECT_TRUE(clearPublished());
     EXPECT_FALSE(wasPublished());
 }
