@@ -10,7 +10,6 @@ processes, the manager is reset_peer.py over real TCP, in a private network
 namespace.
 """
 import os
-import shutil
 import sys
 import threading
 import time
@@ -27,9 +26,9 @@ from manager_peer import Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from reset_peer import Manager  # noqa: E402
 from reset_scenario import expected_stock  # noqa: E402
-from servertree import ORDER_LOCKS, fast_program, subreaper  # noqa: E402
+from servertree import ORDER_LOCKS, program, subreaper  # noqa: E402
 from test_order_exchange import PASSWORD, OrderExchangeCase  # noqa: E402
-from test_order_exchange_slow_manager import BITS, SlowManager  # noqa: E402
+import test_order_exchange_slow_manager as slow  # noqa: E402
 
 NETNS_MARK = "VELNORA_RECOUNT_LOCKS_NETNS"
 TABLES = {"towar": ("dat", 10), "branza": ("dag", 20), "firma": ("daf", 40), "reklama": ("dar", 50),
@@ -37,11 +36,12 @@ TABLES = {"towar": ("dat", 10), "branza": ("dag", 20), "firma": ("daf", 40), "re
 
 
 class RecountUnderOrderLocks(OrderExchangeCase):
-    checkout = SlowManager.checkout
+    # its checkout helper (the module, not its class: that would run its tests here)
+    checkout = slow.SlowManager.checkout
 
     def setUp(self):
         super().setUp()
-        O.write_order_shop(self.tree.cgi, look_changes=dict(FLAG_HTML=BITS), basket=None)
+        O.write_order_shop(self.tree.cgi, look_changes=dict(FLAG_HTML=slow.BITS), basket=None)
 
     def live(self, ext, code=None):
         path = self.tree.path("baza/dafault." + ext)
@@ -60,7 +60,7 @@ class RecountUnderOrderLocks(OrderExchangeCase):
                           kvpeer.Store(30), {})
         placing = {}
         shopper = threading.Thread(target=lambda: placing.update(result=self.checkout(3100, "W trakcie")))
-        run = start_as_web_server(fast_program("veskup"), self.tree.update, "", subreaper())
+        run = start_as_web_server(program("veskup"), self.tree.update, "", subreaper())
         try:
             with Link(run.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
