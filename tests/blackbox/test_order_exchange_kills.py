@@ -29,6 +29,7 @@ from servertree import clear_dead_order_locks, program, subreaper  # noqa: E402
 from test_order_exchange import LINES, ORDERS, PASSWORD, OrderExchangeCase  # noqa: E402
 from test_order_exchange_faults import collected, expected  # noqa: E402
 from test_reset_faults import descendants  # noqa: E402
+from test_reset_publish_kills import Traced  # noqa: E402
 
 NETNS_MARK = "VELNORA_ORDER_KILLS_NETNS"
 SYNC_STEPS = ("value", "delete", "update", "insert", "fetch", "insreq", "newkeys")
@@ -89,7 +90,10 @@ class OrderExchangeKilled(OrderExchangeCase):
 
             with Link(run.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
-                manager.collect(link, [(0, 1)], int(time.time()), hook=hook)
+                try:
+                    manager.collect(link, [(0, 1)], int(time.time()), hook=hook)
+                except ConnectionError:  # the stock table sent to a killed server
+                    pass
             exits = run.finish(timeout=90)
         finally:
             run.kill()
@@ -122,6 +126,46 @@ class OrderExchangeKilled(OrderExchangeCase):
                             {k: have[k] - need[k] for k in have if have[k] > need[k]}))
                 else:
                     self.assertEqual(got, want)
+
+
+    def traced(self, manager, syscall, n):
+        """one exchange, strace killing its process at its n-th call of
+        syscall; whether a kill happened."""
+        run = Traced(self.tree, "veskgetzam", ["-e", "trace=" + syscall, "-e",
+                                               "inject=%s:signal=KILL:when=%d" % (syscall, n)])
+        try:
+            self.assertIsNotNone(run.port)
+            try:
+                with Link(run.port) as link:
+                    self.assertEqual(link.handshake(PASSWORD), [0, 0])
+                    manager.collect(link, [(0, 1)], int(time.time()))
+            except (ConnectionError, OSError, orders_peer.kvpeer.ProtocolError):
+                pass
+            trace = run.finish(timeout=90)
+        finally:
+            run.kill()
+        clear_dead_order_locks(self.tree)
+        return any(line.endswith(b"+++ killed by SIGKILL +++") for line in trace)
+
+    def test_killed_before_each_rename_and_sync_then_collected(self):
+        # Every file the exchange replaces goes through a rename, every
+        # promise to the disk through an fsync: killed before each in turn.
+        for syscall in ("rename", "fsync"):
+            for n in range(1, 60):
+                self.lay_out()
+                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                if not self.traced(manager, syscall, n):
+                    break
+                with self.subTest(syscall=syscall, n=n):
+                    self.exchange(manager, stock=[(0, 1)])
+                    files = orders_peer.order_files(self.tree.cgi)  # whole, lines on their orders
+                    self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
+                    self.assertEqual(sorted(files.orders), sorted(manager.orders.records))
+                    self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
+                    # none lost: every order and line at least once
+                    for have, need in zip(collected(manager), expected(ORDERS, LINES)):
+                        self.assertEqual(set(have), set(need))
+            self.assertGreater(n, 3, syscall)
 
 
 if __name__ == "__main__":
