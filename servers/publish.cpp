@@ -49,9 +49,10 @@ bool copyOrLog(const char* src, const char* dst, const char* ext) {
 // markPublished - an empty marker file
 void markPublished() { replaceFile(kPublishedMarker, "", 0, kPlainMode); }
 
-// clearPublished - unlink; only a marker that is gone counts
+// clearPublished - unlink, on the disk before the working copies change;
+// only a marker that is gone counts
 bool clearPublished() {
-    ::unlink(kPublishedMarker);
+    if (::unlink(kPublishedMarker) == 0) syncDirectoryOf(kPublishedMarker);
     return !wasPublished();
 }
 

@@ -1,5 +1,5 @@
 // veskreset_files.cpp - the working copies: removed at the start, filled
-// from the live files (update), published over them at the end.
+// from the live files (update); publishing is servers/publishing.h.
 #include "servers/errors.h"
 #include "servers/publish.h"
 #include "servers/slog.h"
