@@ -49,12 +49,13 @@ void synchronise(const char* path, ShopOrderLocks& locks) {
     synchronize(static_cast<unsigned>(sockClient));
 }
 
-// renumber - the registry's pairs made in both files, which reach the disk before the kept keys go
+// renumber - the registry's pairs made in both files, which reach the disk
+// before the kept keys go; a file that cannot even be opened keeps them
 void renumber(ZamowieniaKeyUpdateRegistry& reg) {
     reg.ChangeKeys();
-    syncNamedFile(SERVER_FILE_ELEMZAM);
-    syncNamedFile(SERVER_FILE_ZAMOWIENIE);
-    removePendingKeys();
+    const bool lines = syncNamedFile(SERVER_FILE_ELEMZAM) == 0;
+    const bool orders = syncNamedFile(SERVER_FILE_ZAMOWIENIE) == 0;
+    if (lines && orders) removePendingKeys();
 }
 
 // finishPendingKeys - the keys an exchange cut short kept, made now
