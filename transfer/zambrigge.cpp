@@ -135,14 +135,36 @@ std::vector<Rename> PlanRenames(const std::vector<std::pair<int32_t, int32_t>>& 
     return out;
 }
 
-// Renumber - the planned renames of one file's pairs, made slot by slot
-// (updateIDAt: the stamp stays, LastUsedID is raised); the renames made
+// Plan - the renames of one file's pairs that can be made, nothing written yet
 template <class M, class I>
-std::vector<Rename> Renumber(M& file, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+std::vector<Rename> Plan(M& file, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
     KeySlots<M, I> slots(file);
-    const std::vector<Rename> plan = PlanRenames(pairs, slots);
+    return PlanRenames(pairs, slots);
+}
+
+// Make - the planned renames, slot by slot (updateIDAt: the stamp stays,
+// LastUsedID is raised)
+template <class M>
+void Make(M& file, const std::vector<Rename>& plan) {
     for (const Rename& r : plan) file.updateIDAt(r.slot, r.newkey);
-    return plan;
+}
+
+// PairsOf - the pairs two tables form by position
+KeyPairs PairsOf(const KVTable& old, const KVTable& fresh) {
+    KeyPairs out;
+    for (int i = 0; i < Pairs(old, fresh); ++i) out.emplace_back(old[i].K, fresh[i].K);
+    return out;
+}
+
+// Tables - pairs back into an old-key and a new-key table (stamps 0: only K is used)
+void Tables(const KeyPairs& pairs, KVTable& old, KVTable& fresh) {
+    KVTable o, f;
+    for (const auto& [from, to] : pairs) {
+        o += KVStruct{from, 0};
+        f += KVStruct{to, 0};
+    }
+    old = o;
+    fresh = f;
 }
 
 // Assign - replace a pair of tables
@@ -178,6 +200,18 @@ void ZamowieniaKeyUpdateRegistry::TakeLineKeys(const KVTable& old, const KVTable
     Assign(elemold_, elemnew_, old, fresh);
 }
 
+// OrderPairs - by position
+KeyPairs ZamowieniaKeyUpdateRegistry::OrderPairs() const { return PairsOf(zamold_, zamnew_); }
+
+// LinePairs - by position
+KeyPairs ZamowieniaKeyUpdateRegistry::LinePairs() const { return PairsOf(elemold_, elemnew_); }
+
+// TakePairs - both files' tables rebuilt from the pairs
+void ZamowieniaKeyUpdateRegistry::TakePairs(const KeyPairs& orders, const KeyPairs& lines) {
+    Tables(orders, zamold_, zamnew_);
+    Tables(lines, elemold_, elemnew_);
+}
+
 // ChangeKeys - lines first, then orders from the last pair down, each with its lines
 void ZamowieniaKeyUpdateRegistry::ChangeKeys() {
     Path zp(zampath_), ep(elempath_);
@@ -193,7 +227,7 @@ void ZamowieniaKeyUpdateRegistry::ChangeKeys() {
         linePairs.emplace_back(elemold_[i].K, elemnew_[i].K);
         kvLog(log, "old %d -> new %d \n", elemold_[i].K, elemnew_[i].K);
     }
-    Renumber<TtemplKVElemZamMan, elemzamitem>(elem, linePairs);
+    Make(elem, Plan<TtemplKVElemZamMan, elemzamitem>(elem, linePairs));
     printfKVTable(log, elem.GetKVTable(), "ostatecznie zamitem kvs :");
 
     const int orders = Pairs(zamold_, zamnew_);
@@ -205,13 +239,17 @@ void ZamowieniaKeyUpdateRegistry::ChangeKeys() {
         kvLog(log, "updateID (%d) OK...", i);
         kvLog(log, "UpdateZamowienieID (%d) OK... next loop\n", i);
     }
-    // The lines follow their orders in one pass once every order is renamed:
-    // each line's reference names a record by the key it had before, and is
-    // written once.
+    // The lines follow their orders in one pass, each line's reference
+    // mapped once by the key its order has before. The references go first,
+    // the orders after: a run cut short in between leaves every order still
+    // under its temporary key, so an order placed meanwhile takes a
+    // temporary key below them and can never be taken for one of them when
+    // the same pairs are made again.
+    const std::vector<Rename> orderPlan = Plan<TtemplKVZamowienieMan, zamowienieitem>(zam, orderPairs);
     std::map<int32_t, int32_t> followed;
-    for (const Rename& r : Renumber<TtemplKVZamowienieMan, zamowienieitem>(zam, orderPairs))
-        followed.emplace(r.oldkey, r.newkey);
+    for (const Rename& r : orderPlan) followed.emplace(r.oldkey, r.newkey);
     elem.UpdateZamowienieIDs(followed);
+    Make(zam, orderPlan);
     // The log closes first, then the line file, then the order file.
 }
 

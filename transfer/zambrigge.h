@@ -7,6 +7,8 @@
 //                        replace the pairs of one file (entry i of old and
 //                        entry i of fresh form a pair; only K is used)
 //   ChangeKeys()         renumbers both files, traced in "slave.log"
+//   OrderPairs(), LinePairs()   the pairs held, {old, new} by position
+//   TakePairs(orders, lines)    replace all pairs held (as the two Take*Keys)
 //   ZamReg               the program's registry: "../zamowienia/data.zam",
 //                        "../zamowienia/elem.zam" (relative to the server's
 //                        directory)
@@ -17,9 +19,15 @@
 //                        old and %d new\n", then both sides hand the pairs
 //                        to ZamReg
 //
-// Contract: ChangeKeys first renames the order lines, then the orders (their
-// pairs taken from the last down), and then the order reference of every
-// line follows its order; stamps stay. The pairs of one file are made as one
+// Contract: ChangeKeys first renames the order lines, then the order
+// reference of every line follows its order, and then the orders are renamed
+// (their pairs taken from the last down); stamps stay. Made again on the
+// same pairs after a run cut short at any write, it finishes the job: a
+// record already renamed is not found under its old key, a reference already
+// mapped holds a new key, and an order placed in between took a temporary
+// key no pair names (its file still held every order the pairs name under
+// its old key) or, once all were renamed, a key whose pair is skipped since
+// its new key is held. The pairs of one file are made as one
 // step: the manager's new keys may be other old keys of the same list (old
 // 20 -> 21 and old 21 -> 22, or a swap), and the file ends as the manager
 // holds it (21 and 22), never with a record left under a key the manager
@@ -38,8 +46,15 @@
 // as it is. Nothing here takes a lock.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "foundation/path.h"
 #include "transfer/kvtable.h"
+
+// KeyPairs - {old key, new key} pairs of one file
+using KeyPairs = std::vector<std::pair<int32_t, int32_t>>;
 
 // ZamowieniaKeyUpdateRegistry - key pairs of the order files and their renumbering
 class ZamowieniaKeyUpdateRegistry {
@@ -53,8 +68,14 @@ class ZamowieniaKeyUpdateRegistry {
     void TakeOrderKeys(const KVTable& old, const KVTable& fresh);
     // TakeLineKeys - the order lines' old and new keys, replacing what was held
     void TakeLineKeys(const KVTable& old, const KVTable& fresh);
-    // ChangeKeys - renumber the order lines, then the orders and their lines' references
+    // ChangeKeys - renumber the order lines, then the lines' references and the orders
     void ChangeKeys();
+    // OrderPairs - the orders' pairs held
+    KeyPairs OrderPairs() const;
+    // LinePairs - the order lines' pairs held
+    KeyPairs LinePairs() const;
+    // TakePairs - the pairs of both files, replacing what was held
+    void TakePairs(const KeyPairs& orders, const KeyPairs& lines);
 
   private:
     Path zampath_;

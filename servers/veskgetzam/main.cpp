@@ -6,6 +6,7 @@
 #include "servers/exlock.h"
 #include "servers/handshake.h"
 #include "servers/listener.h"
+#include "servers/publishing.h"
 #include "servers/startup.h"
 #include "servers/veskgetzam/veskgetzam.h"
 
@@ -15,6 +16,7 @@ void mkupthread(int port) {
     if (!beginExchange(lock)) return;
     makeServer(port);
     handshake();
+    finishPublishing();
     veskgetzamExchange();
 }
 

@@ -4,18 +4,21 @@
 //
 // Interface:
 //   veskgetzamExchange()   on sockClient, after the handshake:
-//     1-3  collectOrders(): the order file "../zamowienia/data.zam", then the
-//          order-line file "../zamowienia/elem.zam", each synchronised with
-//          the manager as the slave (transfer/vkvmanager.h) and confirmed with
-//          the "OKOK" exchange; then ZamReg renumbers the orders and lines the
-//          manager took to its keys (transfer/zambrigge.h)
+//     1-3  collectOrders(): the new keys an exchange cut short left
+//          (veskgetzam_keys.h) made first; then the order file
+//          "../zamowienia/data.zam", then the order-line file
+//          "../zamowienia/elem.zam", each synchronised with the manager as
+//          the slave (transfer/vkvmanager.h) and confirmed with the "OKOK"
+//          exchange; then ZamReg renumbers the orders and lines the manager
+//          took to its keys (transfer/zambrigge.h)
 //     4-7  the stock table in (veskgetzam_stock.h); takeWorkingCopies(); its
-//          numbers written into the goods working copy "baza/dafault.dat"
+//          numbers written into the goods working copy "baza/dafault.dat";
+//          markGoodsAndStock()
 //     8    sockClient closed: the manager learns nothing more
 //     9-10 publishGoodsAndStock(): the stock working copy recomputed
 //          (STANDB_L::updatedb under "stan.lck" of this directory), then the
 //          goods and stock working copies published over "../baza/dafault.dat"
-//          and "../baza/dafault.dam"
+//          and "../baza/dafault.dam" (servers/publishing.h)
 //
 // takeWorkingCopies() keeps the goods and stock working copies when the
 // marker of a completed reset or update is there (servers/publish.h);
@@ -36,13 +39,27 @@
 // stock table. A failure in a synchronisation raises the engine's text to
 // main's catch; the orders the manager had taken by then are renumbered all
 // the same, so the next exchange finds them under the manager's keys with
-// their lines still following them. A stock table that does not arrive, or
+// their lines still following them. A kill cannot be caught: so as soon as
+// a synchronisation has received the manager's new keys, and before it
+// stores the manager's value, the records it wrote are synced and the pairs
+// of both files so far are written to "noweklucze.dat"; the renumbering
+// syncs both files and only then removes it. An exchange killed anywhere in
+// between leaves the file, and the next order exchange, holding the order
+// locks, renumbers from it before anything else ("Dokonczenie zmiany kluczy
+// zamowien z przerwanej wymiany\n" in the log): no order the manager took is
+// left under a temporary key below the stored value, to be deleted on both
+// sides. Killed before the new keys arrived, the exchange leaves the
+// synchronisation's value as it was and the orders under their temporary
+// keys, offered again next time; a manager that had stored them by then
+// holds them twice (it stored them, but their new keys never reached the
+// shop), and none is lost. A stock table that does not arrive, or
 // a goods working copy that is missing or unusable, ends the exchange
 // through updateError after the orders and before any goods or stock file
 // changes. A failed recount or copy is logged and the exchange goes on.
 // Publishing replaces each live file by rename of a complete copy
 // (servers/publish.h), so a shop request reads the old file or the new one,
-// never a part. No basket file and no picture is deleted.
+// never a part; a publishing cut short leaves its marker, and the next
+// exchange publishes the goods and the stock again first. No basket file and no picture is deleted.
 #pragma once
 
 // veskgetzamExchange - orders out, stock numbers in, goods and stock published
@@ -53,6 +70,9 @@ void collectOrders();
 
 // takeWorkingCopies - the goods and stock working copies from the live tables, unless published
 void takeWorkingCopies();
+
+// markGoodsAndStock - the goods working copy synced, goods and stock marked as to be published
+void markGoodsAndStock();
 
 // publishGoodsAndStock - the recount, then both working copies over the live files
 void publishGoodsAndStock();

@@ -16,6 +16,7 @@ void veskgetzamExchange() {
         GoodsWorkingCopy goods;
         applyStockTable(goods, stock);
     }
+    markGoodsAndStock();
     close(sockClient);
     publishGoodsAndStock();
 }

@@ -1,17 +1,16 @@
 // veskgetzam_publish.cpp - the goods and stock working copies: taken afresh
-// when no completed exchange left them, recounted and published (see
+// when no completed exchange left them, marked, recounted and published (see
 // veskgetzam.h).
 #include "servers/publish.h"
-#include "servers/recount.h"
-#include "servers/slog.h"
+#include "servers/publishing.h"
 #include "servers/veskgetzam/veskgetzam.h"
-#include "servers/orderlocks.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
-#include "servers/veskgetzam/veskgetzam_texts.h"
+#include "servers/worktables.h"
 
 namespace {
 constexpr char kLiveGoods[] = "../baza/dafault.dat";
 constexpr char kLiveStock[] = "../baza/dafault.dam";
+constexpr unsigned kGoodsAndStock = tableBit(kGoodsIndex) | tableBit(kStockIndex);
 }  // namespace
 
 // takeWorkingCopies - unless a completed reset or update left them, the goods
@@ -25,14 +24,11 @@ void takeWorkingCopies() {
     if (!copyOrLog(kLiveStock, kStockWorkingCopy, "dam")) deleteFile(kStockWorkingCopy);
 }
 
-// publishGoodsAndStock - under the shop's order locks: recount, then goods and stock published
-void publishGoodsAndStock() {
-    // No order can be placed between the recount's reading of the order lines
-    // and the publishing of the stock it computed, so no stock decrement of
-    // the shop is written over.
-    ShopOrderLocks locks;
-    if (!locks.held()) logLine("%s", kOrderLocksText);
-    recountStock(kGoodsWorkingCopy, kStockWorkingCopy);
-    copyOrLog(kGoodsWorkingCopy, kLiveGoods, "dat");
-    copyOrLog(kStockWorkingCopy, kLiveStock, "dam");
+// markGoodsAndStock - the goods working copy holds the manager's numbers: on the disk, and marked
+void markGoodsAndStock() {
+    syncNamedFile(kGoodsWorkingCopy);
+    markPublishing(kGoodsAndStock);
 }
+
+// publishGoodsAndStock - under the shop's order locks: recount, then goods and stock published
+void publishGoodsAndStock() { publishWorkingCopies(kGoodsAndStock, nullptr); }

@@ -1,5 +1,6 @@
 // veskgetzam_texts.h - what the order exchange writes to "update.log" and
-// reports through updateError, byte for byte in Windows-1250 ("%d": a goods
+// reports through updateError (the order locks' text is the servers' own,
+// servers/publishing.h), byte for byte in Windows-1250 ("%d": a goods
 // slot as the manager sent it). The recount's and the publishing's lines are
 // the servers' own (servers/recount.h, servers/publish.h).
 #pragma once
@@ -9,5 +10,9 @@ inline constexpr char kStockRecvText[] = "Blad podczas odbierania tablicy hardnu
 inline constexpr char kGoodsOpenText[] = "Blad podczas otwierania bazy towarow\n";
 // a stock number for a slot that holds no goods record is not applied
 inline constexpr char kStockSkippedLine[] = "Pominieto stan magazynowy nieistniejacego towaru (pozycja %d)\n";
-// the shop's order lock files could not be created
-inline constexpr char kOrderLocksText[] = "Nie mozna zalozyc blokad plikow zamowien\n";
+// the manager's new keys could not be kept on the disk as they arrived
+inline constexpr char kPendingKeysNotSavedLine[] = "Nie mozna zapisac pliku noweklucze.dat\n";
+// new keys left by an exchange cut short are given to the orders
+inline constexpr char kPendingKeysDoneLine[] = "Dokonczenie zmiany kluczy zamowien z przerwanej wymiany\n";
+// the file of new keys is not one this server wrote: it is left as it is
+inline constexpr char kPendingKeysBadLine[] = "Plik noweklucze.dat jest uszkodzony i zostal pominiety\n";

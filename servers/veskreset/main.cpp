@@ -7,6 +7,7 @@
 #include "servers/globals.h"
 #include "servers/handshake.h"
 #include "servers/listener.h"
+#include "servers/publishing.h"
 #include "servers/startup.h"
 #include "servers/veskreset/veskreset.h"
 
@@ -16,6 +17,7 @@ void mkupthread(int port) {
     if (!beginExchange(lock)) return;
     makeServer(port);
     handshake();
+    finishPublishing();
     prepareWorkingCopies();
     WorkingTables tables(HTML_PATH);
     resetExchange(tables);

@@ -4,25 +4,25 @@
 //
 // Interface:
 //   kUpdateBuild            true in the update build
-//   kTables[7]              the seven table files: extension, working copy
-//                           "baza/dafault.<ext>", live file "../baza/dafault.<ext>"
+//   kTables[7]              the seven table files (servers/worktables.h)
 //   deleteWorkingCopies()   the seven working copies removed (a line
 //                           for each that could not be)
 //   copyTmp()               the six live files but the stock copied over the
 //                           working copies (a line for each failed copy)
-//   prepareWorkingCopies()  the marker of published copies removed
-//                           (servers/publish.h), then deleteWorkingCopies and,
-//                           in the update build, copyTmp
-//   equal()                 the success line, then the seven working copies
-//                           published over the live files; true when all
-//                           seven were copied
+//   prepareWorkingCopies()  the markers of published and of publishing
+//                           copies removed (servers/publish.h), then
+//                           deleteWorkingCopies and, in the update build,
+//                           copyTmp
 //   WorkingTables           the five tables opened on the working copies,
 //                           their picture directories and edit lists, opened
 //                           once the working copies are prepared
 //   resetExchange(tables)   the exchange on sockClient after the handshake:
 //                           checksums, edits, club members, checksums,
-//                           pictures, confirmation; then stock, publishing
-//                           (the marker written when it was whole), cleanup
+//                           pictures, the working copies synced and marked
+//                           as to be published, confirmation; then stock
+//                           and publishing under the shop's order locks
+//                           (servers/publishing.h: the success line, the
+//                           seven copies, the markers), cleanup
 //   picturePasses(tables)   the four picture passes
 //
 // Contract: everything runs in the update directory under the exchange lock
@@ -41,7 +41,12 @@
 // log line, the raise) and leaves the live files untouched; once the
 // confirmation is sent the manager is gone and failures are logged only.
 // Publishing replaces each live file by rename of a complete copy
-// (servers/publish.h). Pictures are saved only inside HTML_PATH's tree
+// (servers/publish.h). Once the working copies are complete they are synced
+// and marked as to be published before the confirmation goes out: an
+// exchange killed or failing from there on leaves the mark, and the next
+// exchange of any kind publishes all seven again (main calls
+// finishPublishing after the handshake, before the working copies are
+// prepared). Pictures are saved only inside HTML_PATH's tree
 // (servers/picturetarget.h). Picture names and firm directories that come from
 // records are requested, saved or created only when they stay below their
 // picture directory (Path::IsSafeRelativeName); a name skipped is never
@@ -51,6 +56,7 @@
 
 #include "foundation/path.h"
 #include "servers/trupdate.h"
+#include "servers/worktables.h"
 #include "tables/branzadb.h"
 #include "tables/firmdb.h"
 #include "tables/model.h"
@@ -64,27 +70,12 @@ inline constexpr bool kUpdateBuild = true;
 inline constexpr bool kUpdateBuild = false;
 #endif
 
-// WorkingCopy - one table's working copy and live file
-struct WorkingCopy {
-    const char* ext;
-    const char* work;
-    const char* live;
-};
-
-// the seven tables in the order the copies go: firms, groups, goods, club,
-// advertisements, promotions, stock
-inline constexpr int kTableCount = 7;
-inline constexpr int kStockIndex = 6;
-extern const WorkingCopy kTables[kTableCount];
-
 // deleteWorkingCopies - remove the seven working copies, logging each that could not be
 void deleteWorkingCopies();
 // copyTmp - the live files but the stock over the working copies, logging each failure
 void copyTmp();
 // prepareWorkingCopies - marker removed, working copies removed and (update) refilled
 void prepareWorkingCopies();
-// equal - log success, then publish the seven working copies; true when all were copied
-bool equal();
 
 // WorkingTables - what the exchange works on, opened once the working copies are prepared
 struct WorkingTables {

@@ -11,7 +11,7 @@
 #include "servers/linkio.h"
 #include "servers/picturedirs.h"
 #include "servers/publish.h"
-#include "servers/recount.h"
+#include "servers/publishing.h"
 #include "servers/syncfault.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
@@ -72,14 +72,18 @@ void resetExchange(WorkingTables& t) {
     sendChecksums(t);
     if (recvStatus(status) != 0) threadup_error(kNetTitle, kCrcAfterRecvText);
 
-    // The pictures, the confirmation; the manager is gone from here on.
+    // The pictures; then the working copies are complete. They reach the
+    // disk, and the mark that they are to be published, before the manager
+    // is told: from here on the next exchange finishes what a kill cuts short.
     picturePasses(t);
+    syncWorkingCopies(kAllTables);
+    markPublishing(kAllTables);
     sendStatus(0);
     close(sockClient);
 
-    // The stock, publishing and cleanup: failures are logged only.
-    recountStock(kTables[2].work, kTables[kStockIndex].work);
-    if (equal()) markPublished();
+    // The stock and publishing under the shop's order locks, then the
+    // cleanup: failures are logged only.
+    publishWorkingCopies(kAllTables, kUpdateBuild ? kUpdateDoneLine : kResetDoneLine);
     removeTemps();
     removeImg(HTML_PATH);
 }

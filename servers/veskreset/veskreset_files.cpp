@@ -1,19 +1,11 @@
 // veskreset_files.cpp - the working copies: removed at the start, filled
-// from the live files (update), published over them at the end.
+// from the live files (update); publishing is servers/publishing.h.
 #include "servers/errors.h"
 #include "servers/publish.h"
 #include "servers/slog.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"
-
-#define VELNORA_TABLE(ext) \
-    { ext, "baza/dafault." ext, "../baza/dafault." ext }
-const WorkingCopy kTables[kTableCount] = {
-    VELNORA_TABLE("daf"), VELNORA_TABLE("dag"), VELNORA_TABLE("dat"), VELNORA_TABLE("dak"),
-    VELNORA_TABLE("dar"), VELNORA_TABLE("dan"), VELNORA_TABLE("dam"),
-};
-#undef VELNORA_TABLE
 
 // deleteWorkingCopies - daf, dag, dat, dak, dar, dan, dam
 void deleteWorkingCopies() {
@@ -29,18 +21,10 @@ void copyTmp() {
     }
 }
 
-// prepareWorkingCopies - the marker first, then the copies removed and (update) refilled
+// prepareWorkingCopies - the markers first, then the copies removed and (update) refilled
 void prepareWorkingCopies() {
     if (!clearPublished()) threadup_error(kNetTitle, kMarkerText);
+    clearPublishing();
     deleteWorkingCopies();
     if (kUpdateBuild) copyTmp();
-}
-
-// equal - the success line, then each working copy over its live file
-bool equal() {
-    logLine("%s", kUpdateBuild ? kUpdateDoneLine : kResetDoneLine);
-    bool whole = true;
-    for (const WorkingCopy& t : kTables)
-        if (!copyOrLog(t.work, t.live, t.ext)) whole = false;
-    return whole;
 }

@@ -55,4 +55,36 @@ TEST(Publish, CopyResultsAndTheOldFileStaysWhole) {
     EXPECT_EQ(deleteFile(nullptr), -1);
 }
 
+TEST(Publish, ThePublishingMarkerNamesItsTablesInOneInt32) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.path("baza").c_str(), 0755), 0);
+    WorkDir in(dir.path());
+    EXPECT_EQ(publishingTables(), 0u);  // none
+    ASSERT_TRUE(markPublishing(0x44));
+    EXPECT_EQ(tablebytes::readFile(dir.path("baza/publikowanie")), (Bytes{0x44, 0, 0, 0}));
+    EXPECT_EQ(publishingTables(), 0x44u);
+
+    // (what the file holds, the set read from it)
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        unsigned tables;
+    };
+    const Case cases[] = {
+        {"all seven", {0x7f, 0, 0, 0}, 0x7fu},
+        {"a table we do not have", {0x80, 0, 0, 0}, 0u},
+        {"short", {0x7f, 0, 0}, 0u},
+        {"long", {0x7f, 0, 0, 0, 0}, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tablebytes::writeFile(dir.path("baza/publikowanie"), c.bytes);
+        EXPECT_EQ(publishingTables(), c.tables);
+    }
+    clearPublishing();
+    EXPECT_EQ(publishingTables(), 0u);
+    struct stat st {};
+    EXPECT_NE(stat(dir.path("baza/publikowanie").c_str(), &st), 0);
+}
+
 }  // namespace

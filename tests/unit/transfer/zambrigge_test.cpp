@@ -1,7 +1,7 @@
 // zambrigge_test.cpp - the order key registry on its own: pairs taken from
 // the hooks, renumbering with nothing to do, with unpaired keys, with a key
 // another order already holds, with new keys that are other old keys of the
-// same list, and on files that cannot be opened.
+// same list, made again after a cut, and on files that cannot be opened.
 //
 // Files are laid out from the documented offsets (tests/support/
 // keyed_bytes.h); "slave.log" is compared with the literal trace texts.
@@ -245,3 +245,45 @@ TEST_F(Registry, FilesThatCannotBeOpenedAreLeftAndTheTraceWritten) {
 }
 
 }  // namespace
+
+TEST_F(Registry, MadeAgainAfterACutItFinishesAndSparesAnOrderPlacedBetween) {
+    // Orders -2, -1 and their lines were given 500, 501 and 90, 91, 92; the
+    // renumbering was cut short, a customer then placed an order (the shop's
+    // next temporary keys), and the same pairs are made again.
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int32_t>> orders, lines;
+        int32_t orderLastUsed;
+    };
+    const std::vector<Case> cases = {
+        {"cut after the lines and their references: the new order is -3",
+         {{-2, 20}, {-1, 30}, {-3, 40}},
+         {{90, 1, 501}, {91, 2, 501}, {92, 3, 500}, {-1, 4, -3}},
+         0},
+        {"cut once every order was renamed: the new order is -1",
+         {{500, 20}, {501, 30}, {-1, 40}},
+         {{90, 1, 501}, {91, 2, 501}, {92, 3, 500}, {-1, 4, -1}},
+         501},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tablebytes::writeFile(orders, KeyedFile(70, c.orders, c.orderLastUsed));
+        tablebytes::writeFile(lines, KeyedFile(80, c.lines, 92));
+        reg.TakeOrderKeys(Keys({-2, -1}), Keys({500, 501}));
+        reg.TakeLineKeys(Keys({-3, -2, -1}), Keys({90, 91, 92}));
+        reg.ChangeKeys();
+        // every order under its new key; the new order and its line untouched
+        EXPECT_EQ(readFile(orders), KeyedFile(70, {{500, 20}, {501, 30}, c.orders[2]}, 501));
+        EXPECT_EQ(readFile(lines), KeyedFile(80, c.lines, 92));
+    }
+}
+
+TEST_F(Registry, PairsComeBackAsTaken) {
+    reg.TakeOrderKeys(Keys({-2, -1, -9}), Keys({500, 501}));
+    reg.TakeLineKeys(Keys({-1}), Keys({90}));
+    EXPECT_EQ(reg.OrderPairs(), (KeyPairs{{-2, 500}, {-1, 501}}));
+    EXPECT_EQ(reg.LinePairs(), (KeyPairs{{-1, 90}}));
+    reg.TakePairs({{-5, 7}}, {});
+    EXPECT_EQ(reg.OrderPairs(), (KeyPairs{{-5, 7}}));
+    EXPECT_EQ(reg.LinePairs(), KeyPairs{});
+}

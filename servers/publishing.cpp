@@ -1,0 +1,39 @@
+// publishing.cpp - working copies put live (see publishing.h).
+#include "servers/publishing.h"
+
+#include "servers/orderlocks.h"
+#include "servers/publish.h"
+#include "servers/recount.h"
+#include "servers/slog.h"
+#include "servers/worktables.h"
+
+// syncWorkingCopies - each of the set that exists
+void syncWorkingCopies(unsigned tables) {
+    for (int i = 0; i < kTableCount; ++i)
+        if (tables & tableBit(i)) syncNamedFile(kTables[i].work);
+}
+
+// publishWorkingCopies - locks, recount, copies; the markers once all are live
+void publishWorkingCopies(unsigned tables, const char* doneLine) {
+    ShopOrderLocks locks;
+    if (!locks.held()) logLine("%s", kOrderLocksText);
+    recountStock(kTables[kGoodsIndex].work, kTables[kStockIndex].work);
+    if (doneLine != nullptr) logLine("%s", doneLine);
+    bool whole = true;
+    for (int i = 0; i < kTableCount; ++i)
+        if ((tables & tableBit(i)) && !copyOrLog(kTables[i].work, kTables[i].live, kTables[i].ext))
+            whole = false;
+    if (!whole) return;
+    if (tables == kAllTables) markPublished();
+    clearPublishing();
+}
+
+// finishPublishing - the marker's set, with the stock counted from nothing
+void finishPublishing() {
+    const unsigned tables = publishingTables();
+    if (tables == 0) return;
+    logLine("%s", kFinishLine);
+    // A recount cut short may have left its table part-written.
+    deleteFile(kTables[kStockIndex].work);
+    publishWorkingCopies(tables, nullptr);
+}

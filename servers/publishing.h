@@ -1,0 +1,49 @@
+// publishing.h - a set of working copies put live: the stock recounted and
+// published under the shop's order locks, and a publishing cut short
+// finished by the next exchange.
+//
+// Interface:
+//   syncWorkingCopies(tables)  the working copies of the set (those that
+//                              exist) synced, ready for markPublishing
+//                              (servers/publish.h)
+//   publishWorkingCopies(tables, doneLine)
+//                              under the shop's order locks (orderlocks.h):
+//                              the stock working copy recounted
+//                              (recount.h), doneLine logged (when not null),
+//                              then each working copy of the set copied over
+//                              its live file in kTables order; once all are
+//                              live, kPublishedMarker is written when the set
+//                              is all seven tables, and the publishing
+//                              marker is removed
+//   finishPublishing()         when a publishing marker is there: kFinishLine
+//                              logged, the stock working copy counted afresh
+//                              and the set it names published as above
+//   kOrderLocksText            the shop's order lock files could not be made
+//
+// Contract: the shop's order submission takes "zam.lck", then "elzam.lck",
+// then its stock lock; the exchanges take the first two in the same order
+// and then only the update directory's own "stan.lck" (in the recount), so
+// nothing waits in a circle. From the recount's reading of the order lines
+// until the stock it computed is live no order can be placed, so no stock
+// decrement of the shop is written over; an order waiting meanwhile lowers
+// the published stock once it goes on. Lock files that cannot be made are
+// logged and the publishing goes on as it did without them. A copy that
+// fails is logged ("Nie istnieje plik dafault.%s\n") and leaves the
+// publishing marker, so the next exchange tries again; the exchanges call
+// finishPublishing after the handshake and before anything else (a reset or
+// update before it prepares new working copies, which removes the marker).
+#pragma once
+
+// the shop's order lock files could not be created
+inline constexpr char kOrderLocksText[] = "Nie mozna zalozyc blokad plikow zamowien\n";
+// a publishing cut short is finished
+inline constexpr char kFinishLine[] = "Dokonczenie publikacji baz z przerwanej wymiany\n";
+
+// syncWorkingCopies - the set's working copies on the disk
+void syncWorkingCopies(unsigned tables);
+
+// publishWorkingCopies - recount and publish under the order locks; the markers follow
+void publishWorkingCopies(unsigned tables, const char* doneLine);
+
+// finishPublishing - a publishing cut short, finished
+void finishPublishing();
