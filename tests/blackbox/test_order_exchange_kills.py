@@ -150,7 +150,7 @@ class OrderExchangeKilled(OrderExchangeCase):
     def test_killed_before_each_rename_and_sync_then_collected(self):
         # Every file the exchange replaces goes through a rename, every
         # promise to the disk through an fsync: killed before each in turn.
-        for syscall in ("rename", "fsync"):
+        for syscall in ("renameat", "fsync"):
             for n in range(1, 60):
                 self.lay_out()
                 manager = orders_peer.Manager(order_last_used=499, line_last_used=89)

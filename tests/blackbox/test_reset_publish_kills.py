@@ -36,8 +36,10 @@ STRACE = shutil.which("strace") or "/usr/bin/strace"
 FINISHED = b"Dokonczenie publikacji baz z przerwanej wymiany\n"
 
 
-RENAME = re.compile(rb'^(\d+) +rename\("[^"]*", "\.\./baza/dafault\.(\w+)"\)')
-ANY_RENAME = re.compile(rb'^(\d+) +rename\(')
+# Files are replaced through their folder's descriptor (renameat); strace -y
+# names the folder, so a table going live is told from its working copy.
+RENAME = re.compile(rb'^(\d+) +renameat\(\d+<[^>]*>, "[^"]*", \d+<([^>]*)>, "dafault\.(\w+)"\)')
+ANY_RENAME = re.compile(rb'^(\d+) +renameat\(')
 TABLE_NAME = {ext: name for name, ext in TABLE_EXT.items()}
 
 
@@ -48,9 +50,9 @@ def pictureless(goods):
     return m
 
 
-def publish_renames(trace):
-    """(n, ext) of each rename that put a table live: n counts the renames of
-    the process that made it, from 1."""
+def publish_renames(trace, live_dir):
+    """(n, ext) of each rename that put a table live in live_dir: n counts
+    the renames of the process that made it, from 1."""
     counts, found = {}, []
     for line in trace:
         m = ANY_RENAME.match(line)
@@ -59,8 +61,8 @@ def publish_renames(trace):
         pid = int(m.group(1))
         counts[pid] = counts.get(pid, 0) + 1
         t = RENAME.match(line)
-        if t:
-            found.append((counts[pid], t.group(2).decode()))
+        if t and os.path.realpath(t.group(2).decode()) == live_dir:
+            found.append((counts[pid], t.group(3).decode()))
     return found
 
 
@@ -158,15 +160,16 @@ class ResetKilledWhilePublishing(unittest.TestCase):
         # Without pictures to save, every reset here makes the same renames:
         # one traced reset tells the place of each table's among them.
         self.full_reset(reset_manager(goods=3))
-        points = publish_renames(self.traced_reset(pictureless(4), ["-e", "trace=rename"]))
+        points = publish_renames(self.traced_reset(pictureless(4), ["-y", "-e", "trace=renameat"]),
+                                 os.path.realpath(os.path.join(self.tree.cgi, "baza")))
         self.assertEqual([ext for _, ext in points], list(EXTS))
         nexts = [self.next_collection, self.next_update, self.next_reset]
         for i, (n, ext) in enumerate(points):
             with self.subTest(ext=ext):
                 killed = pictureless(5 + i)
                 before = self.shop.lives()
-                trace = self.traced_reset(killed, ["-e", "trace=rename", "-e",
-                                                   "inject=rename:signal=KILL:when=%d" % n])
+                trace = self.traced_reset(killed, ["-e", "trace=renameat", "-e",
+                                                   "inject=renameat:signal=KILL:when=%d" % n])
                 self.assertTrue(any(line.endswith(b"+++ killed by SIGKILL +++") for line in trace))
                 clear_dead_order_locks(self.tree)
                 after = self.shop.lives()
