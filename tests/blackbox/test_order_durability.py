@@ -85,6 +85,23 @@ class Durability(unittest.TestCase):
         for name in ("zamowienia/data.zam", "zamowienia/elem.zam", "baza/dafault.dam", log[0]):
             self.assertIn(name, synced)
 
+    def test_an_order_log_that_cannot_be_written_is_named_in_error_log(self):
+        O.write_order_shop(self.root, look_changes=dict(FLAG_HTML=0x80 | 0x1000))
+        # the month's log on a full disk: every write to it fails
+        now = time.time()
+        for t in (time.gmtime(now), time.gmtime(now + 120)):
+            name = os.path.join(self.root, "%d-%d.dat" % (t.tm_mon, t.tm_year - 1900))
+            if not os.path.lexists(name):
+                os.symlink("/dev/full", name)
+        with O.Clock() as clock:
+            r = checkout(self.root, "p", O.PERSON)
+        self.assertIn(O.enc(O.PL["thanks"]), self.page(r))
+        self.assertEqual(len(O.orders(self.root)[1]), 1)
+        with open(os.path.join(self.root, "error.log"), "rb") as f:
+            errors = f.read()
+        self.assertIn(errors, [n.rstrip(b"\n") + b"\nLog Error : Can't write log file\n"
+                               for n in clock.number_lines()])
+
     def timed(self):
         shutil.rmtree(self.root, ignore_errors=True)
         O.write_order_shop(self.root)
