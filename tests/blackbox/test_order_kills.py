@@ -10,6 +10,7 @@ undo record and no lock file left. The files are read from the documented
 layouts (tests/pylib/layouts.py). Mails are off: the files are what is
 checked here."""
 
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -42,6 +43,9 @@ def request(command, form):
 
 def checkout(root, command, form, prefix=()):
     argv, env, body = request(command, form)
+    if prefix:
+        # the leak checker of a sanitizer build cannot work under ptrace
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     # a checkout that waits for a dead process's lock waits 120 s: well past this
     return subprocess.run(list(prefix) + argv, cwd=root, env=env, input=body,
                           capture_output=True, timeout=90)
@@ -70,31 +74,61 @@ def writing_calls(root, command, form):
         shutil.rmtree(copy, ignore_errors=True)
 
 
-class KilledCheckouts(unittest.TestCase):
-    def assertWhole(self, root, expected_orders):
-        header, records = O.orders(root)
-        _, lines = O.lines(root)
-        live = [r for slot, r in enumerate(records) if r["numid"] == slot]
-        live_lines = [l for slot, l in enumerate(lines) if l["numid"] == slot]
-        self.assertIn(len(live), expected_orders)
-        ids = {r["ID"] for r in live}
-        self.assertEqual(len(ids), len(live))
-        for r in live:
-            # a whole order: its totals and customer are in
-            self.assertNotEqual(r["pzi_total"], 0, r)
-            self.assertNotEqual(r["pzi_name"], b"", r)
-            self.assertEqual(sorted((l["pei_towar"], l["pei_qty"]) for l in live_lines
-                                    if l["pei_order"] == r["ID"]), sorted(BASKET.items()))
-        for l in live_lines:
-            self.assertIn(l["pei_order"], ids, "a line without its order")
-        ordered = {g: 0 for g in range(4)}
-        for l in live_lines:
-            ordered[l["pei_towar"]] += l["pei_qty"]
-        self.assertEqual(O.stock(root), [START_STOCK - ordered[g] for g in range(4)])
-        self.assertFalse(os.path.exists(os.path.join(root, "zamowienia", "undo.dat")))
-        self.assertEqual([n for n in os.listdir(root) if n.endswith(".lck")], [])
-        return len(live)
+def check_whole(root, expected_orders):
+    """the files hold every order whole or not at all; the number of live
+    orders, which must be one of expected_orders. Raises AssertionError."""
+    t = unittest.TestCase()
+    header, records = O.orders(root)
+    _, lines = O.lines(root)
+    live = [r for slot, r in enumerate(records) if r["numid"] == slot]
+    live_lines = [l for slot, l in enumerate(lines) if l["numid"] == slot]
+    t.assertIn(len(live), expected_orders)
+    ids = {r["ID"] for r in live}
+    t.assertEqual(len(ids), len(live))
+    for r in live:
+        # a whole order: its totals and customer are in
+        t.assertNotEqual(r["pzi_total"], 0, r)
+        t.assertNotEqual(r["pzi_name"], b"", r)
+        t.assertEqual(sorted((l["pei_towar"], l["pei_qty"]) for l in live_lines
+                             if l["pei_order"] == r["ID"]), sorted(BASKET.items()))
+    for l in live_lines:
+        t.assertIn(l["pei_order"], ids, "a line without its order")
+    ordered = {g: 0 for g in range(4)}
+    for l in live_lines:
+        ordered[l["pei_towar"]] += l["pei_qty"]
+    t.assertEqual(O.stock(root), [START_STOCK - ordered[g] for g in range(4)])
+    t.assertFalse(os.path.exists(os.path.join(root, "zamowienia", "undo.dat")))
+    t.assertEqual([n for n in os.listdir(root) if n.endswith(".lck")], [])
+    return len(live)
 
+
+def kill_and_go_on(shop, work, command, form, call, before):
+    """a copy of shop in work, a checkout killed as it enters call (name, nth),
+    then the next customer's; what went wrong, or None."""
+    name, nth = call
+    try:
+        shutil.copytree(shop, work)
+        killed = checkout(work, command, form,
+                          ["strace", "-o", "/dev/null", "-e", "trace=" + WRITING, "-e",
+                           "inject=%s:signal=KILL:when=%d" % (name, nth)])
+        if killed.returncode == 0:
+            return "not reached"
+        # the next customer: served at once, the killed order whole or gone
+        r = checkout(work, command, form)
+        if r.returncode != 0:
+            return "next checkout failed: %r" % r.stderr[-300:]
+        page = cgirun.split_output(r.returncode, r.stdout, r.stderr).page
+        if O.enc(O.PL["thanks"]) not in page and O.enc(O.PL["question"]) not in page:
+            return "next checkout not thanked: %r" % page[-300:]
+        check_whole(work, [before + 1, before + 2])
+        return None
+    except (AssertionError, subprocess.TimeoutExpired) as e:
+        return str(e)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+class KilledCheckouts(unittest.TestCase):
     def run_kills(self, command, form, first_ever):
         base = tempfile.mkdtemp(prefix="velnora-kills-")
         self.addCleanup(shutil.rmtree, base, True)
@@ -104,26 +138,18 @@ class KilledCheckouts(unittest.TestCase):
         if not first_ever:
             r = checkout(shop, command, form)
             self.assertEqual(r.returncode, 0, r.stderr)
-            before = self.assertWhole(shop, [1])
+            before = check_whole(shop, [1])
         calls = writing_calls(shop, command, form)
         self.assertGreater(len(calls), 5)
-        work = os.path.join(base, "work")
-        for n, (name, nth) in enumerate(calls, 1):
-            with self.subTest(kill_before_call=n, call=name):
-                shutil.rmtree(work, ignore_errors=True)
-                shutil.copytree(shop, work)
-                killed = checkout(work, command, form,
-                                  ["strace", "-o", "/dev/null", "-e", "trace=" + WRITING, "-e",
-                                   "inject=%s:signal=KILL:when=%d" % (name, nth)])
-                self.assertNotEqual(killed.returncode, 0, "call %d (%s) not reached" % (n, name))
-                after_kill = before
-                # the next customer: served at once, the killed order whole or gone
-                r = checkout(work, command, form)
-                self.assertEqual(r.returncode, 0, r.stderr)
-                page = cgirun.split_output(r.returncode, r.stdout, r.stderr).page
-                self.assertTrue(O.enc(O.PL["thanks"]) in page or O.enc(O.PL["question"]) in page,
-                                page[-300:])
-                self.assertWhole(work, [after_kill + 1, after_kill + 2])
+        # the kills are independent, each in its own copy: side by side
+        workers = max(2, min(8, os.cpu_count() or 2))
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            found = list(pool.map(
+                lambda nc: kill_and_go_on(shop, os.path.join(base, "work%d" % nc[0]), command,
+                                          form, nc[1], before),
+                enumerate(calls, 1)))
+        failures = ["call %d %s: %s" % (n, calls[n - 1], f) for n, f in enumerate(found, 1) if f]
+        self.assertEqual(failures, [])
 
     def test_person_with_order_files(self):
         self.run_kills("p", O.PERSON, first_ever=False)
