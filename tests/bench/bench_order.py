@@ -27,11 +27,15 @@ on the same Apache, is timed in the same rounds ("before", ordering into
 its own files), so the two checkouts' ratios stand side by side in one run.
 A script, not a test: it asserts nothing.
 
-Measured here (8 cores shared with other builds, ext4; --requests 100
---clients 8 --each 10, before = the build before orders were synced and
-kept whole across a kill, after = with it):
-    records, stock and 3 mails:  before x%(MAIL_BEFORE)s, after x%(MAIL_AFTER)s of do-nothing
-    records and stock, no mail:  before x%(NOMAIL_BEFORE)s, after x%(NOMAIL_AFTER)s of do-nothing
+Measured here (8 cores shared with other builds, ext4 on a virtual disk;
+--requests 100..150 --clients 8 --each 10; "before" = the build before the
+orders were synced and kept whole across a kill, timed in the same run):
+    records, stock, 3 mails:  before x11.37 (90.9 ms), after x12.70 (101.6 ms)
+    records and stock only:   before x13.09 (107.9 ms), after x13.79 (113.7 ms);
+                              another run: x6.83 (82.0 ms) against x8.00 (96.1 ms)
+The price is seven syncs an order (the undo record and its folder, the order,
+line and stock files, the log, the folder once the record is gone): 6 to 14
+ms here, within the noise of a shared machine in some runs.
 """
 
 import argparse
