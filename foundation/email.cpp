@@ -13,11 +13,15 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "foundation/clock.h"
 #include "foundation/sockio.h"
 
 namespace {
@@ -76,23 +80,31 @@ std::string wire_form(const std::string& message) {
     return out;
 }
 
-// set_timeouts - bound every blocking send and receive on the socket.
-void set_timeouts(int sock, int seconds) {
+// monotonicMillis - milliseconds on a clock that never jumps
+long long monotonicMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// set_timeouts - bound the next blocking send and receive on the socket.
+void set_timeouts(int sock, int ms) {
     timeval tv{};
-    tv.tv_sec = seconds;
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
     setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 // connect_bounded - connect within the time limit; 0 or -1.
-int connect_bounded(int sock, const sockaddr* addr, socklen_t len, int seconds) {
+int connect_bounded(int sock, const sockaddr* addr, socklen_t len, int ms) {
     int flags = fcntl(sock, F_GETFL);
     if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0) return -1;
     int rc = ::connect(sock, addr, len);
     if (rc < 0 && errno != EINPROGRESS) return -1;
     if (rc < 0) {
         pollfd p{sock, POLLOUT, 0};
-        int left_ms = seconds * 1000;
+        int left_ms = ms;
         for (;;) {
             rc = ::poll(&p, 1, left_ms);
             if (rc < 0 && errno == EINTR) continue;
@@ -106,12 +118,22 @@ int connect_bounded(int sock, const sockaddr* addr, socklen_t len, int seconds) 
     return fcntl(sock, F_SETFL, flags) < 0 ? -1 : 0;
 }
 
-// send_all - one logical write; a failure shows at the reply read after it.
-void send_all(int sock, const std::string& s) {
+// send_all - one logical write within ms; a failure shows at the reply read after it.
+void send_all(int sock, const std::string& s, int ms) {
+    if (ms <= 0) return;
+    set_timeouts(sock, ms);
     fullsend(static_cast<unsigned>(sock), s.data(), static_cast<int>(s.size()), MSG_NOSIGNAL);
 }
 
 }  // namespace
+
+// MailBudget - the end, ms on the clock in force from now, in real time
+MailBudget::MailBudget(long ms) : endMillis_(monotonicMillis() + CurrentClock().RealMillis(ms)) {}
+
+// leftMillis - what is left of the budget, never below 0
+long MailBudget::leftMillis() const {
+    return static_cast<long>(std::max(0LL, endMillis_ - monotonicMillis()));
+}
 
 // EmailExcept - keep the fixed text.
 EmailExcept::EmailExcept(const char* message) : message_(message) {}
@@ -191,6 +213,13 @@ EMAIL& EMAIL::operator<<(char c) {
 // SetTimeout - bound for the connect and each reply wait.
 void EMAIL::SetTimeout(int seconds) { timeout_seconds_ = seconds > 0 ? seconds : 1; }
 
+// waitMillis - the bound of the next wait: the time-out, cut to the budget left; 0 when spent
+int EMAIL::waitMillis() const {
+    long ms = static_cast<long>(timeout_seconds_) * 1000;
+    if (budget_) ms = std::min(ms, budget_->leftMillis());
+    return static_cast<int>(ms);
+}
+
 // smtpconnect - look up the server, open a socket, connect to port 25.
 int EMAIL::smtpconnect() {
     addrinfo hints{};
@@ -207,15 +236,18 @@ int EMAIL::smtpconnect() {
     int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0) throw EmailExcept(kEmailNoSocket);
     FdGuard guard(sock);
-    if (connect_bounded(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr, timeout_seconds_) != 0)
+    const int ms = waitMillis();
+    if (ms <= 0 || connect_bounded(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr, ms) != 0)
         throw EmailExcept(kEmailNoConnect);
-    set_timeouts(sock, timeout_seconds_);
     return guard.release();
 }
 
 // allOk - one receive; refuse a closed, failed, silent or "error" reply.
 void EMAIL::allOk(int sock) {
     char buf[kReplyBuffer] = {};
+    const int ms = waitMillis();
+    if (ms <= 0) throw EmailExcept(kEmailNoReply);
+    set_timeouts(sock, ms);
     ssize_t got;
     do {
         got = ::recv(sock, buf, sizeof buf, 0);
@@ -235,10 +267,10 @@ int EMAIL::SendMail() {
     const std::string message = wire_form(message_);
     const std::string* parts[] = {&greeting_, &sender_, &recipients_, &data_command_, &message};
     for (const std::string* part : parts) {
-        send_all(socket_, *part);
+        send_all(socket_, *part, waitMillis());
         allOk(socket_);
     }
-    send_all(socket_, "QUIT\r\n");
+    send_all(socket_, "QUIT\r\n", waitMillis());
     allOk(socket_);
     socket_ = -1;
     return ::close(guard.release());

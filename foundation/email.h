@@ -23,7 +23,10 @@
 // "\r\n.\r\n" follows the body as it stands, so a body that ends with its own
 // line end arrives with one empty line after it. Connecting and every reply
 // wait are bounded (a minute by default), and the connection is closed on
-// every path.
+// every path. Mails that share a MailBudget (SetBudget) together wait no
+// longer than it allows: each wait is cut to what is left, and a mail whose
+// budget is spent fails as a silent server does, so a request that mails
+// ends within its web server's time.
 #pragma once
 
 #include <string>
@@ -48,6 +51,18 @@ inline constexpr const char kEmailNoReply[] = "Email error : Can't recive from s
 inline constexpr const char kEmailBadAnswer[] = "Email error : Bad answer from server";
 inline constexpr const char kEmailBadAddress[] = "Email error : Bad address";
 inline constexpr const char kEmailBadHeader[] = "Email error : Bad header";
+
+// MailBudget - the time several mails may take together, from its making
+class MailBudget {
+  public:
+    // MailBudget - ms on the clock in force (foundation/clock.h), starting now
+    explicit MailBudget(long ms);
+    // leftMillis - real milliseconds left; 0 once spent
+    long leftMillis() const;
+
+  private:
+    long long endMillis_;  // on the monotonic clock
+};
 
 class EMAIL {
   public:
@@ -74,7 +89,12 @@ class EMAIL {
     // the default is 60. Tests shorten it so a silent server fails fast.
     void SetTimeout(int seconds);
 
+    // SetBudget - the budget this mail's waits share with others (null: none);
+    // it must outlive SendMail
+    void SetBudget(const MailBudget* budget) { budget_ = budget; }
+
   private:
+    int waitMillis() const;
     void refuse(const char* message);
     int smtpconnect();
     void allOk(int sock);
@@ -88,4 +108,5 @@ class EMAIL {
     int socket_ = -1;
     int timeout_seconds_ = 60;
     const char* refusal_ = nullptr;  // first refused field, raised by SendMail
+    const MailBudget* budget_ = nullptr;
 };

@@ -9,16 +9,22 @@
 //   kLockRetryMillis, kLockStaleSeconds  the wait between tries and the age
 //                  from which a lock file counts as abandoned
 //
-// Contract: the lock is an empty file created exclusively (mode 0666 before
-// the umask); its existence is the lock. A holder's lock file lives until
-// mUnLock. While the file exists, mLock waits kLockRetryMillis between tries
-// (through the clock seam, foundation/clock.h) with no limit on the number of
-// tries; a lock file last modified more than kLockStaleSeconds ago counts as
-// left behind by a dead process and is removed. The removal is safe against a
-// racing waiter: the file is first moved aside, and only removed when the one
-// moved is still the old file that was judged abandoned; a fresh lock moved by
-// mistake is put back. Nothing checks that the caller of mUnLock holds the
-// lock.
+// Contract: the lock is a small file created exclusively (mode 0666 before
+// the umask) holding its holder's process id as decimal text and a line
+// end; its existence is the lock. It appears under its name with the id
+// already in it (foundation/wholefile.h), so no waiter ever finds it empty.
+// A holder's lock file lives until mUnLock. While the file exists, mLock
+// waits kLockRetryMillis between tries (through the clock seam,
+// foundation/clock.h) with no limit on the number of tries. A lock file
+// counts as abandoned, and is removed, when the process it names is gone
+// (the process was killed: its lock is free at once), or, whatever it holds,
+// when it was last modified more than kLockStaleSeconds ago (a holder that
+// lives, a file without a readable id, left by an older version, or an id
+// now worn by an unrelated process). The removal is safe against a racing
+// waiter: the file is first moved aside, and only removed when the one moved
+// is still the file that was judged abandoned and is still judged so; a
+// fresh lock moved by mistake is put back. Nothing checks that the caller of
+// mUnLock holds the lock.
 #pragma once
 
 inline constexpr int kLockRetryMillis = 50;

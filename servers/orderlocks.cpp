@@ -5,22 +5,11 @@
 #include <sys/stat.h>
 
 #include "foundation/clock.h"
-#include "foundation/mlock.h"
 #include "servers/globals.h"
 #include "servers/linkio.h"
 
-// ShopOrderLocks - orders first, as the shop does; the line lock only with the order lock
-ShopOrderLocks::ShopOrderLocks() {
-    orders_ = mLock(kShopOrderLock) == 1;
-    if (orders_) lines_ = mLock(kShopLineLock) == 1;
-    marked_ = CurrentLinuxDateTime();
-}
-
-// ~ShopOrderLocks - the line lock, then the order lock
-ShopOrderLocks::~ShopOrderLocks() {
-    if (lines_) mUnLock(kShopLineLock);
-    if (orders_) mUnLock(kShopOrderLock);
-}
+// ShopOrderLocks - the shop's directory's order locks, orders first, as the shop takes them
+ShopOrderLocks::ShopOrderLocks() : locks_("../") { marked_ = CurrentLinuxDateTime(); }
 
 // keep - a fresh modification time on both files, at most every kLockKeepSeconds
 void ShopOrderLocks::keep() {

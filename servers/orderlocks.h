@@ -4,8 +4,10 @@
 // Interface:
 //   ShopOrderLocks locks;     takes "../zam.lck", then "../elzam.lck" (the
 //                             lock files of the shop's directory, in the
-//                             order the shop's order submission takes them)
-//   locks.held()              both were taken
+//                             order the shop's order submission takes them),
+//                             then rolls back an order a killed checkout left
+//                             unfinished (tables/orderundo.h)
+//   locks.held()              both were taken and no unfinished order is left
 //   locks.keep()              marks both files as still in use once
 //                             kLockKeepSeconds have passed since the last mark
 //   locks.mark()              marks both files now
@@ -20,7 +22,8 @@
 // Contract: the locks follow the lock rule (foundation/mlock.h): a lock the
 // shop holds is waited for, one left behind by a dead process is broken once
 // it is older than kLockStaleSeconds. The shop takes the same two files in
-// the same order, so the two never wait on each other in a circle. While the
+// the same order, so the two never wait on each other in a circle; the
+// rollback takes the shop's "../stan.lck" after both, as a checkout does. While the
 // exchange holds them, a shop request that places an order waits, so it
 // neither writes over a record the synchronisation is moving nor appends a
 // slot behind a count the exchange's table objects read at their open: those
@@ -39,6 +42,7 @@
 #pragma once
 
 #include "foundation/sockio.h"
+#include "tables/orderundo.h"
 #include "transfer/kvmanagers.h"
 
 inline constexpr char kShopOrderLock[] = "../zam.lck";
@@ -49,23 +53,20 @@ inline constexpr int kHeldSliceSeconds = 10;
 // ShopOrderLocks - "../zam.lck" and "../elzam.lck" for one scope
 class ShopOrderLocks {
   public:
-    // ShopOrderLocks - take the order lock, then the order-line lock
+    // ShopOrderLocks - take the order lock, then the order-line lock, then roll back
     ShopOrderLocks();
-    // ~ShopOrderLocks - release what was taken, in reverse order
-    ~ShopOrderLocks();
     ShopOrderLocks(const ShopOrderLocks&) = delete;
     ShopOrderLocks& operator=(const ShopOrderLocks&) = delete;
 
     // held - both lock files are ours
-    bool held() const { return orders_ && lines_; }
+    bool held() const { return locks_.held(); }
     // keep - mark both files as in use when the last mark is kLockKeepSeconds old
     void keep();
     // mark - mark both files as in use now
     void mark();
 
   private:
-    bool orders_ = false;
-    bool lines_ = false;
+    OrderLocks locks_;  // released, the line lock first, when the object goes
     long marked_ = 0;
 };
 

@@ -16,16 +16,27 @@
 // destruction writes the log separator and releases the log, also when a
 // mail exchange throws.
 //
-// An order is whole or not at all: from the order tables' opening to the
-// completed record every write is kept for undo, and any failure on the way
-// (a line or the record that cannot be written, the basket header gone)
-// puts the order and line files back as they were, adds the stock back and
-// drops the mails, under the locks still held; the log entry, held back
-// until then, gets only its separator. Once the order is the owner's (its
-// records stored, or else the shop's mail sent or not asked for), a mail
-// that cannot be sent is written to the error log with the order's number
-// and its recipients, the other mails are still tried, and the customer is
-// thanked: an I/O error page would make the customer order again.
+// An order is whole or not at all. A submission that writes records or
+// stock holds the order locks (tables/orderundo.h: taking them first rolls
+// back an order a killed process left unfinished), reads the basket once,
+// and before it changes anything writes the undo record: the order and line
+// files' lengths and headers and the stock of every goods slot it orders.
+// A failure on the way (a line or the record that cannot be written, the
+// basket header gone) puts the order and line files back as they were, adds
+// the stock back and drops the mails, under the locks still held; the log
+// entry, held back until then, gets only its separator. A kill on the way is
+// undone by whoever takes the locks next. A complete order's files and log
+// entry are synced before the undo record goes, and the record goes before
+// any mail or page: the customer is thanked only for an order on the disk.
+// Once the order is the owner's (its records stored, or else the shop's mail
+// sent or not asked for), a mail that cannot be sent is written to the error
+// log with the order's number and its recipients, the other mails are still
+// tried, and the customer is thanked: an I/O error page would make the
+// customer order again. All the mails of one submission share
+// kOrderMailMillis, well inside the web server's time for a request, so a
+// mail server that accepts and never answers costs the page that and no
+// more; the mails it leaves unsent are named in the error log.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -40,6 +51,7 @@
 #include "foundation/small.h"
 #include "tables/edition/iso_baza.h"
 #include "tables/happykldb.h"
+#include "tables/orderundo.h"
 #include "tables/standb.h"
 #include "tables/templkv_l.h"
 #include "cgi/cgic.h"
@@ -62,6 +74,9 @@ constexpr char kOrderFile[] = "./zamowienia/data.zam";
 constexpr char kLineFile[] = "./zamowienia/elem.zam";
 constexpr char kStockFile[] = "./baza/dafault.dam";
 constexpr char kErrorLog[] = "error.log";
+constexpr char kLogWriteError[] = "Log Error : Can't write log file";
+// all the mails of one order together: well inside the shipped Timeout 60
+constexpr long kOrderMailMillis = 20000;
 
 using Poczta = std::unique_ptr<ZAMOWIENIE>;
 
@@ -73,6 +88,8 @@ struct Producent {
 
 // Wycofanie - what a submission has stored of an order not yet completed;
 // undone when it goes unless kept. It lives inside the order tables' lives.
+// Once the undo is done whole the undo record goes too; else it stays for
+// whoever takes the order locks next.
 class Wycofanie {
   public:
     Wycofanie(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines) : orders_(orders), lines_(lines) {
@@ -85,6 +102,8 @@ class Wycofanie {
     Wycofanie(const Wycofanie&) = delete;
     Wycofanie& operator=(const Wycofanie&) = delete;
 
+    // zapisany - the undo record is on the disk
+    void zapisany() { recorded_ = true; }
     // odjete - quantity pieces taken off the stock of goods slot
     void odjete(int32_t slot, int32_t quantity) { taken_.push_back({slot, quantity}); }
     // zatrzymaj - the order is complete: keep everything
@@ -93,18 +112,66 @@ class Wycofanie {
   private:
     // cofnij - the line and order files as they were, the stock given back
     void cofnij() {
-        if (lines_) lines_->undo();
-        if (orders_) orders_->undo();
-        if (taken_.empty()) return;
-        STANDB_L stock(kStockFile, true);
-        for (const auto& [slot, quantity] : taken_) stock.subtraction(slot, -static_cast<long>(quantity));
+        bool done = true;
+        if (lines_) done = lines_->undo() && done;
+        if (orders_) done = orders_->undo() && done;
+        if (!taken_.empty()) {
+            STANDB_L stock(kStockFile, true);
+            for (const auto& [slot, quantity] : taken_) {
+                stock.subtraction(slot, -static_cast<long>(quantity));
+                done = stock.allokie() && done;
+            }
+        }
+        if (recorded_ && done) orderUndoEnd("");
     }
 
     ZAMOWIENIEKV_L* orders_;
     ELEMZAMKV_L* lines_;
     std::vector<std::pair<int32_t, int32_t>> taken_;
+    bool recorded_ = false;
     bool kept_ = false;
 };
+
+// LiniaZamowienia - a basket line that orders live goods, with its goods
+struct LiniaZamowienia {
+    ZAMOWIENIE::zamowionyTowar line;
+    towaritem goods;
+};
+
+// zapiszCofniecie - the undo record of the order about to be stored: the
+// order files as they are (when open) and the stock of every slot ordered
+bool zapiszCofniecie(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, const std::vector<LiniaZamowienia>& basket,
+                     bool stock) {
+    OrderUndo undo;
+    if (orders && lines) {
+        OrderUndoHead& h = undo.head;
+        h.tables = 1;
+        FileIdentity o, l;
+        if (!orders->identity(o) || !lines->identity(l)) return false;
+        h.orderSize = static_cast<int32_t>(o.size);
+        h.lineSize = static_cast<int32_t>(l.size);
+        orders->readheader(&h.orderHeader);
+        lines->readheader(&h.lineHeader);
+        const int firstOrder = orders->scanminIDSlave();
+        const int firstLine = lines->scanminIDSlave();
+        if (!orders->allokie() || !lines->allokie()) return false;
+        h.orderFirstTemp = firstOrder >= 0 ? -1 : firstOrder;
+        h.lineFirstTemp = firstLine >= 0 ? -1 : firstLine;
+    }
+    if (stock && !basket.empty()) {
+        STANDB_L table(kStockFile, true);
+        for (const LiniaZamowienia& z : basket) {
+            const int32_t slot = z.goods.numid;
+            const bool seen = std::any_of(undo.stock.begin(), undo.stock.end(),
+                                          [slot](const OrderUndoStock& e) { return e.slot == slot; });
+            if (seen) continue;
+            const long stan = table.getstan(slot);
+            const bool had = table.allokie();
+            undo.stock.push_back({slot, had ? 1 : 0, had ? static_cast<int32_t>(stan) : 0});
+        }
+    }
+    return orderUndoBegin("", undo);
+}
 
 // nowaPoczta - a mail to one recipient, without the log
 Poczta nowaPoczta(const std::string& client, const std::string& to) {
@@ -112,20 +179,33 @@ Poczta nowaPoczta(const std::string& client, const std::string& to) {
                                         FMAILTO.c_str());
 }
 
+// linia - the order-number line without its line ends
+std::string linia(const std::string& number) { return number.substr(0, number.find_last_not_of('\n') + 1); }
+
 // wyslij - send a mail when its FLAG_HTML bit is set; false when it failed.
 // A failure is raised on while the order has reached nobody, else written
 // to the error log: the order's number line, the failure and the recipients.
-bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string& to, bool reached) {
+bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string& to, bool reached,
+            const MailBudget& budget) {
     if (!(FLAG_HTML & bit)) return true;
     try {
+        m.budzetPoczty(&budget);
         m.SendMail();
         return true;
     } catch (const EmailExcept& e) {
         if (!reached) throw;
-        const std::string line = number.substr(0, number.find_last_not_of('\n') + 1);
-        errLogRet(kErrorLog, "%s\n%s: %s\n", line.c_str(), e.what(), to.c_str());
+        errLogRet(kErrorLog, "%s\n%s: %s\n", linia(number).c_str(), e.what(), to.c_str());
         return false;
     }
+}
+
+// doDysku - the order and line files and the stock on the disk; true when synced
+bool doDysku(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, bool stock) {
+    if (orders && !orders->sync()) return false;
+    if (lines && !lines->sync()) return false;
+    if (!stock) return true;
+    STANDB_L table(kStockFile, true);
+    return table.sync();
 }
 
 // tekst - a record text as a string, never past its field
@@ -168,13 +248,31 @@ void zloz(bool firm, bool form) {
     Poczta customer;
     if (!d.email.empty()) customer = nowaPoczta(client, d.email);
 
-    // declared after the shop's mail, so released before it
+    // the basket read once: the undo record covers exactly what is stored
+    std::vector<LiniaZamowienia> basket;
+    for (int i = 0, n = shop.ileElem(); i < n; ++i) {
+        LiniaZamowienia z;
+        if (liniaKoszyka(shop, goods, i, z.line, z.goods)) basket.push_back(z);
+    }
+
+    // declared after the shop's mail, so released before it: the tables
+    // close before their locks go
+    const bool records = firm || (FLAG_HTML & kHtmlPrivateRecords);
+    const bool stock = (FLAG_HTML & kHtmlStock) != 0;
+    std::unique_ptr<OrderLocks> locks;
     std::unique_ptr<ZAMOWIENIEKV_L> orders;
     std::unique_ptr<ELEMZAMKV_L> lines;
     int orderId = 0;
-    if (firm || (FLAG_HTML & kHtmlPrivateRecords)) {
-        orders = std::make_unique<ZAMOWIENIEKV_L>(kOrderFile, true);
-        lines = std::make_unique<ELEMZAMKV_L>(kLineFile, true);
+    if (records || stock) {
+        locks = std::make_unique<OrderLocks>("");
+        if (!locks->held()) {
+            blad(texts.ioError, 999, "msg_s.gif");
+            return;
+        }
+    }
+    if (records) {
+        orders = std::make_unique<ZAMOWIENIEKV_L>(kOrderFile, false);
+        lines = std::make_unique<ELEMZAMKV_L>(kLineFile, false);
         if (!orders->isopen() || !lines->isopen()) {
             blad(texts.ioError, 999, "msg_s.gif");
             return;
@@ -182,6 +280,13 @@ void zloz(bool firm, bool form) {
     }
     // declared after the tables, so an undo runs while they and their lock files are held
     Wycofanie undo(orders.get(), lines.get());
+    if (locks) {
+        if (!zapiszCofniecie(orders.get(), lines.get(), basket, stock)) {
+            blad(texts.ioError, 999, "msg_s.gif");
+            return;
+        }
+        undo.zapisany();
+    }
     if (orders) {
         orderId = orders->addkvSlave(&order);
         if (!orders->allokie()) {
@@ -204,16 +309,14 @@ void zloz(bool firm, bool form) {
     const bool member = header != -9;
     const towarhdr h = goods.info_header();
     BasketTotals totals;
-    const int n = shop.ileElem();
-    for (int i = 0; i < n; ++i) {
-        ZAMOWIENIE::zamowionyTowar line;
-        towaritem g;
-        if (!liniaKoszyka(shop, goods, i, line, g)) continue;
+    for (const LiniaZamowienia& entry : basket) {
+        const ZAMOWIENIE::zamowionyTowar& line = entry.line;
+        const towaritem& g = entry.goods;
         const firmitem f = firms.firm(g.pti_imfirm);
-        if (FLAG_HTML & kHtmlStock) {
-            STANDB_L stock(kStockFile, true);
-            stock.subtraction(g.numid, line.ilosc);
-            if (stock.allokie()) undo.odjete(g.numid, line.ilosc);
+        if (stock) {
+            STANDB_L table(kStockFile, true);
+            table.subtraction(g.numid, line.ilosc);
+            if (table.allokie()) undo.odjete(g.numid, line.ilosc);
         }
         const ZamowionaLinia z = zamowionaLinia(g, h, line.ilosc, line.transport, member);
         totals.add(z.v, line.ilosc, member);
@@ -301,32 +404,43 @@ void zloz(bool firm, bool form) {
             return;
         }
     }
-    // the order is complete: it stays, and its log entry goes in
+    // the order is complete: on the disk before its undo record goes
+    if (!doDysku(orders.get(), lines.get(), stock && !basket.empty())) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
+    if (!shop.zapiszLog()) errLogRet(kErrorLog, "%s\n%s\n", linia(shop.nrZam()).c_str(), kLogWriteError);
+    if (locks && !orderUndoEnd("")) {
+        blad(texts.ioError, 999, "msg_s.gif");
+        return;
+    }
+    // it stays
     undo.zatrzymaj();
-    shop.zapiszLog();
     if (!firm) {
         lines.reset();
         orders.reset();
+        locks.reset();
     }
+    MailBudget budget(kOrderMailMillis);
 
     // the owner has the order once it is stored, or by the shop's mail, or
     // (with that mail off) by the log alone
     bool reached = stored || !(FLAG_HTML & kHtmlMailShop);
     const std::string& number = shop.nrZam();
     if (firm) {
-        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached);
+        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached, budget);
         customer.reset();
-        wyslij(shop, kHtmlMailShop, number, FMAILTO, reached);
+        wyslij(shop, kHtmlMailShop, number, FMAILTO, reached, budget);
     } else {
-        if (wyslij(shop, kHtmlMailShop, number, FMAILTO, reached)) reached = true;
-        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached);
+        if (wyslij(shop, kHtmlMailShop, number, FMAILTO, reached, budget)) reached = true;
+        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached, budget);
         customer.reset();
     }
     for (auto& entry : producers) {
         Producent& p = entry.second;
         if (firm) liniaSumy(*p.mail, texts.mailTotal, total);
         blokKlienta(*p.mail, d, firm, !form);
-        wyslij(*p.mail, kHtmlMailProducers, number, p.to, reached);
+        wyslij(*p.mail, kHtmlMailProducers, number, p.to, reached, budget);
         p.mail.reset();
     }
 

@@ -16,6 +16,8 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/durable.h"
+
 namespace {
 
 const char kSeparator[] = "\n--------------------------------------------------\n";
@@ -185,11 +187,18 @@ int ZAMOWIENIE::removeFile(const char* name) {
 // ZAMOWIENIE::wstrzymajLog - hold the log's text back from now on.
 void ZAMOWIENIE::wstrzymajLog() { holding_ = true; }
 
-// ZAMOWIENIE::zapiszLog - write what was held back, and all later text at once.
-void ZAMOWIENIE::zapiszLog() {
+// ZAMOWIENIE::zapiszLog - write what was held back, synced; all later text at once.
+bool ZAMOWIENIE::zapiszLog() {
     holding_ = false;
-    if (log_ && !held_.empty()) std::fwrite(held_.data(), 1, held_.size(), log_->getHandler());
+    bool written = true;
+    if (log_ && !held_.empty()) {
+        FILE* f = log_->getHandler();
+        written = std::fwrite(held_.data(), 1, held_.size(), f) == held_.size();
+        // a short write leaves part of the entry: the separator still ends it
+        written = syncStream(f) == 0 && written;
+    }
     held_.clear();
+    return written;
 }
 
 // ZAMOWIENIE::doLogu - text to the log, or held back for it.
@@ -253,6 +262,11 @@ ZAMOWIENIE& ZAMOWIENIE::operator<<(const char* v) {
 // ZAMOWIENIE::SendMail - send the order mail now; EmailExcept on failure.
 void ZAMOWIENIE::SendMail() {
     if (mail_) mail_->SendMail();
+}
+
+// ZAMOWIENIE::budzetPoczty - the order mail's waits share budget.
+void ZAMOWIENIE::budzetPoczty(const MailBudget* budget) {
+    if (mail_) mail_->SetBudget(budget);
 }
 
 // ZAMOWIENIE::AddRcpt - one more recipient of the order mail.

@@ -28,9 +28,12 @@
 //   ileElem()           the line count; -1 when the basket is not open.
 //   writeNrZam, writeDate, operator<<, SendMail, AddRcpt: the order mail and
 //                       log texts (see the functions).
+//   budzetPoczty(b)     the mail's waits share the budget b (foundation/email.h).
 //   nrZam()             the order-number line writeNrZam wrote last.
 //   wstrzymajLog()      from now on the log's text is held back ...
-//   zapiszLog()         ... until this writes it; later text goes at once.
+//   zapiszLog()         ... until this writes it and brings the log to the
+//                       disk; later text goes at once. False when the text
+//                       could not all be written or synced.
 //                       Text still held back when the object goes is never
 //                       written: an order undone leaves only the separator.
 //   naglowek, linia     the object's own buffers, passed back by the handlers.
@@ -101,10 +104,11 @@ class ZAMOWIENIE {
 
     void SendMail();
     void AddRcpt(const char* address);
+    void budzetPoczty(const MailBudget* budget);
 
     const std::string& nrZam() const { return nrZam_; }
     void wstrzymajLog();
-    void zapiszLog();
+    bool zapiszLog();
 
     bool otwarty() const { return open_; }
 

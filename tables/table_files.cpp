@@ -16,6 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/durable.h"
+#include "foundation/wholefile.h"
+
 namespace {
 
 // StreamHandle - a table file open as a stdio stream
@@ -74,6 +77,8 @@ class StreamHandle : public TableHandle {
         id.ctimeNsec = st.st_ctim.tv_nsec;
         return true;
     }
+    // Sync - the stream flushed, then the file on the disk
+    bool Sync() override { return syncStream(f_) == 0; }
     // WillRead - ask the system to start reading the range from disk now, so
     // that a scan works on one block while the next is on its way
     void WillRead(long long offset, long long len) override {
@@ -105,9 +110,9 @@ TableHandlePtr SystemTableFiles::Open(const char* path) {
     return wrap(::open(path, O_RDWR | O_CLOEXEC), "r+b");
 }
 
-// SystemTableFiles::Create - a new file, never one that exists
-TableHandlePtr SystemTableFiles::Create(const char* path) {
-    return wrap(::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666), "r+b");
+// SystemTableFiles::Create - a new file born whole and synced, never one that exists
+bool SystemTableFiles::Create(const char* path, const void* data, std::size_t len) {
+    return linkWhole(path, data, len, true) == 0;
 }
 
 // SystemTableFiles::OpenRead - an existing file for reading only

@@ -12,9 +12,14 @@
 //     Truncate(length)           cut the file back to length bytes
 //     Identity(id)               device, inode, size and times of the open file
 //     WillRead(offset, len)      a hint that these bytes are read next (no effect on results)
+//     Sync()                     what was written, and the length, on the disk
 //   TableFiles                   opens handles and names files
 //     Open(path)                 an existing file for reading and writing
-//     Create(path)               a new file, created exclusively (mode 0666 before the umask)
+//     Create(path, bytes, len)   a new file holding exactly those bytes, born
+//                                whole (foundation/wholefile.h): it appears
+//                                complete or not at all; fails with errno
+//                                EEXIST when the name exists (mode 0666
+//                                before the umask), and its folder is synced
 //     OpenRead(path)             an existing file for reading only
 //     CreateTemp(path, name)     a new file beside path, its name into name
 //     Rename(from, to)           replace to by from in one step
@@ -74,6 +79,8 @@ class TableHandle {
     virtual bool Identity(FileIdentity& id) = 0;
     // WillRead - a hint that the bytes at offset are read next; handles may ignore it
     virtual void WillRead(long long /*offset*/, long long /*len*/) {}
+    // Sync - everything written, and the length, on the disk; false when not
+    virtual bool Sync() = 0;
 };
 
 using TableHandlePtr = std::unique_ptr<TableHandle>;
@@ -83,8 +90,9 @@ class TableFiles {
     virtual ~TableFiles() = default;
     // Open - an existing file for reading and writing; null when it cannot be opened
     virtual TableHandlePtr Open(const char* path) = 0;
-    // Create - a new file, created exclusively; null when it exists or cannot be made
-    virtual TableHandlePtr Create(const char* path) = 0;
+    // Create - a new file holding exactly len bytes of data, linked in whole;
+    // false when it exists (errno EEXIST) or cannot be made
+    virtual bool Create(const char* path, const void* data, std::size_t len) = 0;
     // OpenRead - an existing file for reading only
     virtual TableHandlePtr OpenRead(const char* path) = 0;
     // CreateTemp - a new file of a fresh name beginning with path; the name into name
@@ -99,7 +107,7 @@ class TableFiles {
 class SystemTableFiles : public TableFiles {
   public:
     TableHandlePtr Open(const char* path) override;
-    TableHandlePtr Create(const char* path) override;
+    bool Create(const char* path, const void* data, std::size_t len) override;
     TableHandlePtr OpenRead(const char* path) override;
     TableHandlePtr CreateTemp(const std::string& path, std::string& name) override;
     bool Rename(const std::string& from, const std::string& to) override;

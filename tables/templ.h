@@ -6,7 +6,7 @@
 //     virtual recreate() (pure), write(rec, i), del(i), error(text)
 //     read, readslots, scanslots, isactive, numitems, numactiveitems, freeitem,
 //     eraseall, flush, readheader, writeheader, success, allokie, errortext,
-//     isopen, identity, getfreehint, getwritecount, foundid
+//     isopen, sync, identity, getfreehint, getwritecount, foundid
 //   PLIKTABLICA2<H, I, HID>        adds virtual up2item(rec, i) and a virtual destructor
 //   PLIKTABLICANAME<H, I, HID>     adds findname(login)
 //
@@ -426,6 +426,9 @@ class PLIKTABLICA {
 
     // getwritecount - successful record writes through this object since it opened
     long getwritecount() const { return writecount; }
+
+    // sync - everything written to the file, and its length, on the disk; false when not
+    bool sync() { return plik && plik->Sync(); }
 
     // identity - the open file's device, inode, size and times; false when not open
     bool identity(FileIdentity& id) { return plik && plik->Identity(id); }

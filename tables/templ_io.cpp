@@ -16,21 +16,16 @@ TableHandlePtr openTableFile(const char* path, const void* newheader, std::size_
     TableFiles& files = CurrentTableFiles();
     if (TableHandlePtr f = files.Open(path)) return f;
 
-    TableHandlePtr f = files.Create(path);
-    if (!f) {
-        // another process created it meanwhile: take it as it is
-        if (errno == EEXIST)
-            if (TableHandlePtr again = files.Open(path)) return again;
+    // born whole: a process killed while making it leaves no empty file
+    // that every later open would refuse; one that lost the race to another
+    // process takes the file that process made
+    if (!files.Create(path, newheader, hdrsize) && errno != EEXIST) {
         why = TXT_TABLE_NEW_OPEN;
         return nullptr;
     }
-    if (!tableSeek(f.get(), 0, hdrsize) || !tableWriteBlock(f.get(), newheader, hdrsize)) {
-        f.reset();
-        files.Remove(path);
-        why = TXT_TABLE_NEW_WRITE;
-        return nullptr;
-    }
-    return f;
+    if (TableHandlePtr f = files.Open(path)) return f;
+    why = TXT_TABLE_NEW_OPEN;
+    return nullptr;
 }
 
 // tableSlotOffset - the offset of slot i; false when it lies beyond kTableMaxBytes

@@ -13,12 +13,11 @@
 //   kTableMaxBytes                        the largest file a table may address
 //
 // Contract: an existing file is opened for reading and writing and never
-// truncated. An absent file is created exclusively (mode 0666 before the
-// umask) and given the header bytes, flushed; when the file appears between
-// the two tries it is opened as it is. When the new file's header cannot be
-// written, the empty file is removed again, so a later open can create it
-// afresh instead of refusing an empty file forever; `why` then holds
-// TXT_TABLE_NEW_WRITE, or TXT_TABLE_NEW_OPEN when no file could be created.
+// truncated. An absent file is made holding the header bytes and linked into
+// place whole (TableFiles::Create), synced with its folder: a process killed
+// while making it leaves no file rather than an empty one that every later
+// open would refuse. When another process made the file first it is opened
+// as it is. When no file could be made `why` holds TXT_TABLE_NEW_OPEN.
 // Offsets are 64-bit, but a table file addresses at most kTableMaxBytes (the
 // manager's files count in signed 32-bit words): a block reaching past that
 // is refused like a failed seek, so a slot number from outside cannot make
@@ -33,7 +32,7 @@
 
 inline constexpr long long kTableMaxBytes = INT32_MAX;
 
-// openTableFile - open path read/write, or create it holding the header bytes
+// openTableFile - open path read/write, or make it whole holding the header bytes
 TableHandlePtr openTableFile(const char* path, const void* newheader, std::size_t hdrsize, const char*& why);
 
 // tableSlotOffset - the offset of slot i; false when it lies beyond kTableMaxBytes

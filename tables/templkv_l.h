@@ -9,8 +9,8 @@
 //                     overwrites (once per slot), with the file's length
 //                     and header as they are now
 //     undo()          puts the file back as it was at beginundo: the kept
-//                     slots rewritten, the file cut back to its length and
-//                     the header rewritten; true when all of it was done.
+//                     slots rewritten, the header rewritten, then the file
+//                     cut back to its length; true when all of it was done.
 //                     Where the file cannot be cut, the slots added since
 //                     are freed instead (and the count stays raised).
 //
@@ -73,7 +73,7 @@ class PLIKTABLICAKV_L : public PLIKTABLICAKV<H, I, HID> {
         PLIKTABLICAKV<H, I, HID>::write(rec, i);
     }
 
-    // undo - the kept slots back, the file cut to its old length, the old header back
+    // undo - the kept slots back, the old header back, then the file cut to its old length
     bool undo() {
         if (!keeping) return false;
         keeping = false;
@@ -84,12 +84,16 @@ class PLIKTABLICAKV_L : public PLIKTABLICAKV<H, I, HID> {
             PLIKTABLICAKV<H, I, HID>::write(&old.rec, k);
             done = done && this->allokie();
         }
-        if (this->plik->Truncate(startsize)) {
-            this->nitems = startcount;
-            this->rewriteheader(startheader);
-            return done && this->allokie();
-        }
-        // the file keeps its length: what was added since is at least not live
+        // The header goes before the cut: killed in between, the file is
+        // longer than its header claims, which reads whole; the other way
+        // round the header would claim slots the file no longer holds.
+        const long added = this->nitems;
+        this->nitems = startcount;
+        this->rewriteheader(startheader);
+        done = done && this->allokie();
+        if (this->plik->Truncate(startsize)) return done;
+        // the file keeps its length: what was added since is counted again, but not live
+        this->nitems = added;
         for (auto& [k, old] : kept) {
             if (k < startcount) continue;
             this->freeRecord(old.rec);

@@ -2,6 +2,7 @@
 
     /usr/bin/python3 tests/bench/bench_order.py [--bin build/bin] [--requests 200]
                      [--lines 20] [--clients 16] [--each 25] [--no-mail]
+                     [--before OTHER/bin]
 
 Runs in a private network namespace of its own (unshare --net, lo up), so
 that a real SMTP server (Debian's aiosmtpd, tests/blackbox/smtp_sink.py) can
@@ -20,8 +21,21 @@ two producers with order addresses. Then:
   3. the peak resident memory of one checkout run as a process of its own.
 The order files grow with every order (each new key scans the file), so the
 sizes reached are printed too. --no-mail keeps records and stock but sends
-no mail, to show what the mail exchanges take. A script, not a test: it
-asserts nothing.
+no mail, to show what the mail exchanges take. --before names the programs
+of another build (an earlier commit): a shop of its own beside the first,
+on the same Apache, is timed in the same rounds ("before", ordering into
+its own files), so the two checkouts' ratios stand side by side in one run.
+A script, not a test: it asserts nothing.
+
+Measured here (8 cores shared with other builds, ext4 on a virtual disk;
+--requests 100..150 --clients 8 --each 10; "before" = the build before the
+orders were synced and kept whole across a kill, timed in the same run):
+    records, stock, 3 mails:  before x11.37 (90.9 ms), after x12.70 (101.6 ms)
+    records and stock only:   before x13.09 (107.9 ms), after x13.79 (113.7 ms);
+                              another run: x6.83 (82.0 ms) against x8.00 (96.1 ms)
+The price is seven syncs an order (the undo record and its folder, the order,
+line and stock files, the log, the folder once the record is gone): 6 to 14
+ms here, within the noise of a shared machine in some runs.
 """
 
 import argparse
@@ -52,11 +66,11 @@ CLIENT = 424242
 THANKS = O.enc(O.PL["thanks"])
 
 
-def lay_out(tmp, bin_dir, lines, options):
+def lay_out(tmp, bin_dir, lines, options, name="shop"):
     cgi_root = os.path.join(tmp, "cgi-bin")
-    shop = os.path.join(cgi_root, "shop")
+    shop = os.path.join(cgi_root, name)
     htdocs = os.path.join(tmp, "htdocs")
-    os.makedirs(htdocs)
+    os.makedirs(htdocs, exist_ok=True)
     os.makedirs(shop)
     for prog in ("vesk.exe", "veske.exe"):
         shutil.copy(os.path.join(bin_dir, prog), os.path.join(shop, prog))
@@ -104,6 +118,7 @@ def main():
     ap.add_argument("--clients", type=int, default=16)
     ap.add_argument("--each", type=int, default=25)
     ap.add_argument("--no-mail", action="store_true")
+    ap.add_argument("--before", help="the bin folder of another build, timed beside")
     a = ap.parse_args()
     tmp = tempfile.mkdtemp(prefix="velnora-bench-order-")
     os.chmod(tmp, 0o755)
@@ -114,16 +129,25 @@ def main():
         body = cgirun.encode_form(dict(O.PERSON, fklient=CLIENT))
         nothing = Request("nothing", "GET", nothing_path, None, b"")
         checkout = Request("checkout", "POST", "/cgi-bin/shop/vesk.exe?p", body, THANKS)
+        timed = [nothing, checkout]
+        if a.before:
+            lay_out(tmp, os.path.abspath(a.before), a.lines, options, "before")
+            timed.insert(1, Request("before", "POST", "/cgi-bin/before/vesk.exe?p", body, THANKS))
         with SmtpSink() as sink, apache.Apache(cgi_root, htdocs) as web:
-            times = benchlib.measure(web.port, [nothing, checkout], a.requests)
+            times = benchlib.measure(web.port, timed, a.requests)
             after_one = len(sink.mails())
             rate_nothing = hammer(web.port, nothing, a.clients, a.each)
+            if a.before:
+                rate_before = hammer(web.port, timed[1], a.clients, a.each)
             rate_orders = hammer(web.port, checkout, a.clients, a.each)
             mails = len(sink.mails())
         print("a basket of %d lines, %d requests each, Apache prefork + mod_cgi, %s"
               % (a.lines, a.requests, "records and stock, no mail" if a.no_mail else
                  "every order option on (records, stock, 3 mails an order)"))
-        benchlib.print_table(times, ["nothing", "checkout"])
+        benchlib.print_table(times, [r.name for r in timed])
+        if a.before:
+            print("%d clients at once, %d requests each, before: %.1f orders/s (ratio %.1f)"
+                  % (a.clients, a.each, rate_before, rate_nothing / rate_before))
         print("%d clients at once, %d requests each: %.1f orders/s, %.1f do-nothing "
               "requests/s (ratio %.1f)" % (a.clients, a.each, rate_orders, rate_nothing,
                                            rate_nothing / rate_orders))

@@ -12,7 +12,9 @@
 // handle's position for Read and Write (so a header write is a Write at 0; a
 // ReadFresh counts as a Read at its offset), -1 for the others. A failing
 // operation does nothing: a Read reads no byte, a Write writes none, an open
-// opens nothing, so the file stays as it was.
+// opens nothing, so the file stays as it was. A Create asks for a Create,
+// then for a Write at 0 (the bytes the new file is born with): either one
+// failing makes no file.
 #pragma once
 
 #include <cerrno>
@@ -35,7 +37,8 @@ enum class TableOp {
     Write,
     Size,
     Identity,
-    Truncate
+    Truncate,
+    Sync
 };
 
 class FaultyTableFiles : public TableFiles {
@@ -48,12 +51,13 @@ class FaultyTableFiles : public TableFiles {
         return it == counts_.end() ? 0 : it->second;
     }
 
-    TableHandlePtr Open(const char* path) override { return wrap(TableOp::Open, system_.Open(path), path); }
-    TableHandlePtr Create(const char* path) override {
-        return wrap(TableOp::Create, system_.Create(path), path);
+    TableHandlePtr Open(const char* path) override { return wrap(TableOp::Open, system_.Open(path)); }
+    bool Create(const char* path, const void* data, std::size_t len) override {
+        if (fails(TableOp::Create, -1) || fails(TableOp::Write, 0)) return false;
+        return system_.Create(path, data, len);
     }
     TableHandlePtr OpenRead(const char* path) override {
-        return wrap(TableOp::OpenRead, system_.OpenRead(path), path);
+        return wrap(TableOp::OpenRead, system_.OpenRead(path));
     }
     TableHandlePtr CreateTemp(const std::string& path, std::string& name) override {
         if (fails(TableOp::CreateTemp, -1)) return nullptr;
@@ -105,6 +109,7 @@ class FaultyTableFiles : public TableFiles {
         bool Identity(FileIdentity& id) override {
             return !files_.fails(TableOp::Identity, -1) && inner_->Identity(id);
         }
+        bool Sync() override { return !files_.fails(TableOp::Sync, -1) && inner_->Sync(); }
 
       private:
         FaultyTableFiles& files_;
@@ -121,15 +126,8 @@ class FaultyTableFiles : public TableFiles {
     }
 
     // wrap - the system's handle behind a faulty one, unless the open itself fails
-    TableHandlePtr wrap(TableOp op, TableHandlePtr h, const char* path) {
-        if (fails(op, -1)) {
-            // a create that is made to fail must not leave the file it made
-            if (h && op == TableOp::Create) {
-                h.reset();
-                system_.Remove(path);
-            }
-            return nullptr;
-        }
+    TableHandlePtr wrap(TableOp op, TableHandlePtr h) {
+        if (fails(op, -1)) return nullptr;
         return h ? std::make_unique<Handle>(*this, std::move(h)) : nullptr;
     }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -68,14 +69,26 @@ class LockDir : public ScratchTest {
     std::string name;
 };
 
-// A free lock is taken at once as an empty file, and released by deletion.
+// ownText - what a lock file of this process holds
+std::string ownText() { return std::to_string(static_cast<long>(getpid())) + "\n"; }
+
+// deadPid - the id of a process that has ended and been reaped
+pid_t deadPid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A free lock is taken at once as a file naming its holder, and released by deletion.
 TEST_F(LockDir, TakeAndRelease) {
     TestClock clock;
     ScopedClock use(clock);
     EXPECT_EQ(mLock(name.c_str()), 1);
     EXPECT_EQ(clock.sleeps, 0);
     ASSERT_TRUE(fs::exists(name));
-    EXPECT_EQ(fs::file_size(name), 0u);
+    EXPECT_EQ(content(), ownText());
     EXPECT_EQ(mUnLock(name.c_str()), 1);
     EXPECT_FALSE(fs::exists(name));
     EXPECT_EQ(mUnLock(name.c_str()), -1);
@@ -108,7 +121,7 @@ TEST_F(LockDir, WaitsUntilReleased) {
         EXPECT_EQ(ms, kLockRetryMillis);
         EXPECT_LT(ms, 1000);
     }
-    EXPECT_EQ(content(), "");  // our own, fresh lock file
+    EXPECT_EQ(content(), ownText());  // our own, fresh lock file
 }
 
 // Age limits: more than 120 seconds is abandoned, 120 is not.
@@ -133,7 +146,7 @@ TEST_F(LockDir, AbandonedLockAges) {
         // Taken the try after the age passed the limit.
         int expectedSleeps = c.age > kLockStaleSeconds ? 1 : static_cast<int>(kLockStaleSeconds - c.age) + 2;
         EXPECT_EQ(clock.sleeps, expectedSleeps) << c.age;
-        EXPECT_EQ(content(), "") << c.age;
+        EXPECT_EQ(content(), ownText()) << c.age;
         mUnLock(name.c_str());
     }
 }
@@ -164,6 +177,64 @@ TEST_F(LockDir, FreshLockTakenMeanwhileIsNotRemoved) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().filename(), "zam.lck");  // nothing left aside
     }
+}
+
+// Holders by what their file says: a process that is gone frees the lock at
+// once, whatever the file's age; a living one, or a text that names no
+// process, keeps it until the age rule.
+TEST_F(LockDir, HolderNamedInTheFile) {
+    struct Case {
+        std::string text;
+        bool freedAtOnce;
+    } cases[] = {
+        {std::to_string(deadPid()) + "\n", true},
+        {std::to_string(getppid()) + "\n", false},  // alive
+        {ownText(), false},                         // never judged dead by itself
+        {std::to_string(deadPid()), false},         // no line end: not written by a lock
+        {"", false},
+        {"12ab\n", false},
+        {"99999999999999999999\n", false},
+    };
+    for (const Case& c : cases) {
+        TestClock clock;
+        plant(c.text, clock.now);
+        clock.onSleep = [&](int n) {
+            if (n >= 5) mUnLock(name.c_str());  // the living holder lets go
+        };
+        ScopedClock use(clock);
+        EXPECT_EQ(mLock(name.c_str()), 1) << c.text;
+        EXPECT_EQ(clock.sleeps, c.freedAtOnce ? 1 : 5) << c.text;
+        EXPECT_EQ(content(), ownText()) << c.text;
+        mUnLock(name.c_str());
+    }
+}
+
+// Several waiters race for the lock of a dead holder: each gets it in turn,
+// never two at once, and nothing is left aside.
+TEST_F(LockDir, RacingWaitersOverADeadHolder) {
+    plant(std::to_string(deadPid()) + "\n", std::time(nullptr));
+    const std::string inside = (dir / "inside").string();
+    std::vector<pid_t> children;
+    for (int k = 0; k < 6; ++k) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (mLock(name.c_str()) != 1) _exit(2);
+            int fd = open(inside.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+            if (fd < 0) _exit(3);  // another holder at the same time
+            close(fd);
+            usleep(5000);
+            unlink(inside.c_str());
+            _exit(mUnLock(name.c_str()) == 1 ? 0 : 4);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 // waitByte - whether a byte arrives on fd within ms milliseconds

@@ -1,0 +1,130 @@
+// orderundo.h - the undo record of an order being stored, and the rollback
+// of an order a killed process left unfinished.
+//
+// File "zamowienia/undo.dat" beside the order files (under the shop's
+// directory: root "" for the shop, "../" for the servers), all int32
+// little-endian:
+//   head  (60 bytes)  OrderUndoHead: kOrderUndoMagic, whether the order files
+//                     are in it, the order file's length, its 16-byte header
+//                     and the first temporary ID an order takes, the same
+//                     three for the order-line file, the number of stock
+//                     entries that follow
+//   stock (12 bytes each) OrderUndoStock: goods slot, whether its stock was
+//                     read, the stock before the order
+//
+// Interface:
+//   OrderUndo                      what an order about to be stored may change
+//   orderUndoBegin(root, undo)     writes the record whole and synced; true
+//                                  once it is on the disk
+//   orderUndoEnd(root)             removes it (the order is complete); true
+//                                  once the removal is on the disk
+//   rollbackOrder(root)            puts back what the record describes and
+//                                  removes it: None when there was none,
+//                                  Done, or Failed (the record kept)
+//   OrderLocks locks(root);        takes root "zam.lck", then root "elzam.lck"
+//                                  (waiting as mLock does), then rolls back
+//                                  an unfinished order; held() when both are
+//                                  ours and no unfinished order is left
+//
+// Contract: whoever stores an order holds both order locks, writes the record
+// before it changes anything and removes it only once the order, line and
+// stock files (and the order log) are synced. An order is then whole or not
+// at all across a kill or a power loss: whoever takes the order locks next
+// finds the record and rolls the order back. The rollback restores each
+// file's header before it frees the records the order took in old slots
+// (live, with an ID at or below the first temporary ID: no record older than
+// the order has one) and before it cuts the file to its old length, so a kill
+// at any point leaves files that read whole; it then writes the stock back
+// (under root "stan.lck", taken after the order locks, as the order takes
+// it) and syncs everything before the record goes. Doing it again does the
+// same, so a rollback killed part-way is finished by the next one. Nothing
+// the killed customer was told is undone: the thanks page follows the
+// record's removal. A record of the wrong length or mark is no order's: it
+// is removed without touching anything (Failed is not reported for it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tables/model.h"
+
+inline constexpr char ORDER_UNDO_FILE[] = "zamowienia/undo.dat";
+inline constexpr int32_t kOrderUndoMagic = 0x444e5556;  // "VUND"
+
+// OrderUndoHead - the fixed part of the record
+struct OrderUndoHead {
+    int32_t magic;
+    int32_t tables;  // 1: the order and line files are in the record
+    int32_t orderSize;
+    zamowieniehdr orderHeader;
+    int32_t orderFirstTemp;
+    int32_t lineSize;
+    elemzamhdr lineHeader;
+    int32_t lineFirstTemp;
+    int32_t stockCount;
+};
+
+// OrderUndoStock - one goods slot's stock before the order
+struct OrderUndoStock {
+    int32_t slot;
+    int32_t had;  // 1: stan holds the stock read before the order
+    int32_t stan;
+};
+
+static_assert(sizeof(zamowieniehdr) == 16 && sizeof(elemzamhdr) == 16);
+static_assert(sizeof(OrderUndoHead) == 60);
+static_assert(offsetof(OrderUndoHead, magic) == 0);
+static_assert(offsetof(OrderUndoHead, tables) == 4);
+static_assert(offsetof(OrderUndoHead, orderSize) == 8);
+static_assert(offsetof(OrderUndoHead, orderHeader) == 12);
+static_assert(offsetof(OrderUndoHead, orderFirstTemp) == 28);
+static_assert(offsetof(OrderUndoHead, lineSize) == 32);
+static_assert(offsetof(OrderUndoHead, lineHeader) == 36);
+static_assert(offsetof(OrderUndoHead, lineFirstTemp) == 52);
+static_assert(offsetof(OrderUndoHead, stockCount) == 56);
+static_assert(sizeof(OrderUndoStock) == 12);
+static_assert(offsetof(OrderUndoStock, slot) == 0);
+static_assert(offsetof(OrderUndoStock, had) == 4);
+static_assert(offsetof(OrderUndoStock, stan) == 8);
+
+// OrderUndo - the record as the order fills it in
+struct OrderUndo {
+    OrderUndoHead head{};
+    std::vector<OrderUndoStock> stock;
+};
+
+// RollbackResult - what rollbackOrder found and did
+enum class RollbackResult { None, Done, Failed };
+
+// orderUndoBegin - the record written whole and synced under root; true when on the disk
+bool orderUndoBegin(const std::string& root, OrderUndo& undo);
+
+// orderUndoEnd - the record removed, the removal synced; true when done
+bool orderUndoEnd(const std::string& root);
+
+// rollbackOrder - undo the order a record under root describes, then remove the record
+RollbackResult rollbackOrder(const std::string& root);
+
+// OrderLocks - the two order locks of root for one scope, an unfinished order rolled back
+class OrderLocks {
+  public:
+    // OrderLocks - take root "zam.lck", then root "elzam.lck", then roll back
+    explicit OrderLocks(const std::string& root);
+    // ~OrderLocks - release them, the line lock first
+    ~OrderLocks();
+    OrderLocks(const OrderLocks&) = delete;
+    OrderLocks& operator=(const OrderLocks&) = delete;
+
+    // held - both locks are ours and no unfinished order is left
+    bool held() const { return orders_ && lines_ && rollback_ != RollbackResult::Failed; }
+    // rollback - what the rollback at the taking found
+    RollbackResult rollback() const { return rollback_; }
+
+  private:
+    std::string root_;
+    bool orders_ = false;
+    bool lines_ = false;
+    RollbackResult rollback_ = RollbackResult::None;
+};

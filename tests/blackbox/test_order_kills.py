@@ -1,0 +1,168 @@
+"""A checkout killed before each of its writing system calls in turn (strace
+fault injection: the process gets SIGKILL as it enters the Nth call), for a
+person and a firm, with order files already there and for the shop's first
+order ever. After each kill the next customer's checkout is served at once
+(the dead process's locks are free; it would otherwise wait two minutes)
+and the files hold every order whole or not at all: each live order record
+complete, with both its lines, no line without its order, the stock of
+every goods equal to its start less the quantities of the stored lines, no
+undo record and no lock file left. The files are read from the documented
+layouts (tests/pylib/layouts.py). Mails are off: the files are what is
+checked here."""
+
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
+
+import catalogue_shop as cs  # noqa: E402
+import cgirun  # noqa: E402
+import order_shop as O  # noqa: E402
+
+# every call that changes a file or a name
+WRITING = ("write,pwrite64,writev,ftruncate,fsync,fdatasync,link,linkat,unlink,unlinkat,"
+           "rename,renameat,renameat2")
+RECORDS_AND_STOCK = 0x80 | 0x1000
+START_STOCK = 100
+# the default basket: 3 x goods 0, 2 x goods 1, total 100.32 for a person
+BASKET = {0: 3, 1: 2}
+
+
+def request(command, form):
+    fields = dict(fklient=O.CLIENT)
+    fields.update(form)
+    return cgirun.cgi_request(cs.program(False), query=command, method="POST", form=fields,
+                              extra_env={"TZ": "UTC"})
+
+
+def checkout(root, command, form, prefix=()):
+    argv, env, body = request(command, form)
+    if prefix:
+        # the leak checker of a sanitizer build cannot work under ptrace
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    # a checkout that waits for a dead process's lock waits 120 s: well past this
+    return subprocess.run(list(prefix) + argv, cwd=root, env=env, input=body,
+                          capture_output=True, timeout=90)
+
+
+def writing_calls(root, command, form):
+    """the writing calls one checkout makes, in order, each as (name, its
+    number among the calls of that name): strace counts each call apart."""
+    copy = tempfile.mkdtemp(prefix="velnora-kills-count-")
+    try:
+        shutil.rmtree(copy)
+        shutil.copytree(root, copy)
+        trace = os.path.join(copy, "..", os.path.basename(copy) + ".trace")
+        checkout(copy, command, form, ["strace", "-o", trace, "-e", "trace=" + WRITING])
+        calls, seen = [], {}
+        with open(trace) as f:
+            for line in f:
+                if "(" not in line or line.startswith(("---", "+++")):
+                    continue
+                name = line.split("(", 1)[0]
+                seen[name] = seen.get(name, 0) + 1
+                calls.append((name, seen[name]))
+        os.unlink(trace)
+        return calls
+    finally:
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def check_whole(root, expected_orders):
+    """the files hold every order whole or not at all; the number of live
+    orders, which must be one of expected_orders. Raises AssertionError."""
+    t = unittest.TestCase()
+    header, records = O.orders(root)
+    _, lines = O.lines(root)
+    live = [r for slot, r in enumerate(records) if r["numid"] == slot]
+    live_lines = [l for slot, l in enumerate(lines) if l["numid"] == slot]
+    t.assertIn(len(live), expected_orders)
+    ids = {r["ID"] for r in live}
+    t.assertEqual(len(ids), len(live))
+    for r in live:
+        # a whole order: its totals and customer are in
+        t.assertNotEqual(r["pzi_total"], 0, r)
+        t.assertNotEqual(r["pzi_name"], b"", r)
+        t.assertEqual(sorted((l["pei_towar"], l["pei_qty"]) for l in live_lines
+                             if l["pei_order"] == r["ID"]), sorted(BASKET.items()))
+    for l in live_lines:
+        t.assertIn(l["pei_order"], ids, "a line without its order")
+    ordered = {g: 0 for g in range(4)}
+    for l in live_lines:
+        ordered[l["pei_towar"]] += l["pei_qty"]
+    t.assertEqual(O.stock(root), [START_STOCK - ordered[g] for g in range(4)])
+    t.assertFalse(os.path.exists(os.path.join(root, "zamowienia", "undo.dat")))
+    t.assertEqual([n for n in os.listdir(root) if n.endswith(".lck")], [])
+    return len(live)
+
+
+def kill_and_go_on(shop, work, command, form, call, before):
+    """a copy of shop in work, a checkout killed as it enters call (name, nth),
+    then the next customer's; what went wrong, or None."""
+    name, nth = call
+    try:
+        shutil.copytree(shop, work)
+        killed = checkout(work, command, form,
+                          ["strace", "-o", "/dev/null", "-e", "trace=" + WRITING, "-e",
+                           "inject=%s:signal=KILL:when=%d" % (name, nth)])
+        if killed.returncode == 0:
+            return "not reached"
+        # the next customer: served at once, the killed order whole or gone
+        r = checkout(work, command, form)
+        if r.returncode != 0:
+            return "next checkout failed: %r" % r.stderr[-300:]
+        page = cgirun.split_output(r.returncode, r.stdout, r.stderr).page
+        if O.enc(O.PL["thanks"]) not in page and O.enc(O.PL["question"]) not in page:
+            return "next checkout not thanked: %r" % page[-300:]
+        check_whole(work, [before + 1, before + 2])
+        return None
+    except (AssertionError, subprocess.TimeoutExpired) as e:
+        return str(e)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+class KilledCheckouts(unittest.TestCase):
+    def run_kills(self, command, form, first_ever):
+        base = tempfile.mkdtemp(prefix="velnora-kills-")
+        self.addCleanup(shutil.rmtree, base, True)
+        shop = os.path.join(base, "shop")
+        O.write_order_shop(shop, look_changes=dict(FLAG_HTML=RECORDS_AND_STOCK))
+        before = 0
+        if not first_ever:
+            r = checkout(shop, command, form)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            before = check_whole(shop, [1])
+        calls = writing_calls(shop, command, form)
+        self.assertGreater(len(calls), 5)
+        # the kills are independent, each in its own copy: side by side
+        workers = max(2, min(8, os.cpu_count() or 2))
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            found = list(pool.map(
+                lambda nc: kill_and_go_on(shop, os.path.join(base, "work%d" % nc[0]), command,
+                                          form, nc[1], before),
+                enumerate(calls, 1)))
+        failures = ["call %d %s: %s" % (n, calls[n - 1], f) for n, f in enumerate(found, 1) if f]
+        self.assertEqual(failures, [])
+
+    def test_person_with_order_files(self):
+        self.run_kills("p", O.PERSON, first_ever=False)
+
+    def test_person_first_order_ever(self):
+        self.run_kills("p", O.PERSON, first_ever=True)
+
+    def test_firm_with_order_files(self):
+        self.run_kills("f", O.FIRM, first_ever=False)
+
+    def test_firm_first_order_ever(self):
+        self.run_kills("f", O.FIRM, first_ever=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
