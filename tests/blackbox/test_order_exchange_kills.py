@@ -25,7 +25,7 @@ sys.path.insert(0, HERE)
 import orders_peer  # noqa: E402
 from manager_peer import Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
-from servertree import clear_dead_order_locks, program, subreaper  # noqa: E402
+from servertree import program, subreaper  # noqa: E402
 from test_order_exchange import LINES, ORDERS, PASSWORD, OrderExchangeCase  # noqa: E402
 from test_order_exchange_faults import collected, expected  # noqa: E402
 from test_reset_faults import descendants  # noqa: E402
@@ -97,7 +97,6 @@ class OrderExchangeKilled(OrderExchangeCase):
             exits = run.finish(timeout=90)
         finally:
             run.kill()
-        clear_dead_order_locks(self.tree)
         return exits
 
     def test_killed_at_each_step_then_collected(self):
@@ -144,7 +143,6 @@ class OrderExchangeKilled(OrderExchangeCase):
             trace = run.finish(timeout=90)
         finally:
             run.kill()
-        clear_dead_order_locks(self.tree)
         return any(line.endswith(b"+++ killed by SIGKILL +++") for line in trace)
 
     def test_killed_before_each_rename_and_sync_then_collected(self):

@@ -29,7 +29,7 @@ from netns import enter_private_network  # noqa: E402
 from reset_peer import STEPS, Stopped  # noqa: E402
 from reset_scenario import (EXTS, PASSWORD, TABLE_EXT, ShopData, expected_stock,  # noqa: E402
                             reset_manager, run_exchange)
-from servertree import CATCH, ServerTree, clear_dead_order_locks, program, subreaper  # noqa: E402
+from servertree import CATCH, ServerTree, program, subreaper  # noqa: E402
 
 NETNS_MARK = "VELNORA_RESET_FAULTS_NETNS"
 EXITS = {"parent": "exit 0", "child": "exit 0"}
@@ -150,7 +150,6 @@ class ResetFaults(unittest.TestCase):
                         pass
                 peer.join(60)
                 run.kill()
-                clear_dead_order_locks(self.tree)
                 self.check_whole(before, manager)
         finally:
             stop.set()

@@ -29,7 +29,7 @@ from netns import enter_private_network  # noqa: E402
 from reset_peer import Manager  # noqa: E402
 from reset_scenario import (EXTS, PASSWORD, TABLE_EXT, ShopData, expected_stock, reset_manager,  # noqa: E402
                             run_exchange)
-from servertree import ServerTree, clear_dead_order_locks, program, subreaper  # noqa: E402
+from servertree import ServerTree, program, subreaper  # noqa: E402
 
 NETNS_MARK = "VELNORA_RESET_PUBLISH_KILLS_NETNS"
 STRACE = shutil.which("strace") or "/usr/bin/strace"
@@ -171,7 +171,6 @@ class ResetKilledWhilePublishing(unittest.TestCase):
                 trace = self.traced_reset(killed, ["-e", "trace=renameat", "-e",
                                                    "inject=renameat:signal=KILL:when=%d" % n])
                 self.assertTrue(any(line.endswith(b"+++ killed by SIGKILL +++") for line in trace))
-                clear_dead_order_locks(self.tree)
                 after = self.shop.lives()
                 # killed as this table was to go live, after the ones before it
                 self.assertEqual(after[ext], before[ext], ext)

@@ -142,17 +142,6 @@ def cgi_dir(root):
 ORDER_LOCKS = ("zam.lck", "elzam.lck")
 
 
-def clear_dead_order_locks(tree):
-    """the shop's order lock files an exchange killed with SIGKILL left
-    behind (it holds them while it publishes the stock), removed as for a
-    holder that is gone, so the next step does not wait out their age."""
-    for name in ORDER_LOCKS:
-        try:
-            os.unlink(tree.path(name))
-        except FileNotFoundError:
-            pass
-
-
 class ServerTree:
     def __init__(self, root, veskup=None):
         self.root = root
