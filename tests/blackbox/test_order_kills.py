@@ -128,6 +128,16 @@ def kill_and_go_on(shop, work, command, form, call, before):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def kill_points(count):
+    """the numbers (from 1) of the writing calls to kill at: every one; in a
+    sanitizer build, whose every process under ptrace costs many times more,
+    every third and the last, which still reaches each stage of a checkout
+    (the normal build's run covers every call)."""
+    if os.environ.get("VELNORA_SANITIZED") != "1":
+        return list(range(1, count + 1))
+    return sorted(set(range(1, count + 1, 3)) | {count})
+
+
 class KilledCheckouts(unittest.TestCase):
     def run_kills(self, command, form, first_ever):
         base = tempfile.mkdtemp(prefix="velnora-kills-")
@@ -141,14 +151,15 @@ class KilledCheckouts(unittest.TestCase):
             before = check_whole(shop, [1])
         calls = writing_calls(shop, command, form)
         self.assertGreater(len(calls), 5)
+        points = kill_points(len(calls))
         # the kills are independent, each in its own copy: side by side
-        workers = max(2, min(8, os.cpu_count() or 2))
+        workers = max(2, min(8, len(os.sched_getaffinity(0))))
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
             found = list(pool.map(
-                lambda nc: kill_and_go_on(shop, os.path.join(base, "work%d" % nc[0]), command,
-                                          form, nc[1], before),
-                enumerate(calls, 1)))
-        failures = ["call %d %s: %s" % (n, calls[n - 1], f) for n, f in enumerate(found, 1) if f]
+                lambda n: kill_and_go_on(shop, os.path.join(base, "work%d" % n), command,
+                                         form, calls[n - 1], before),
+                points))
+        failures = ["call %d %s: %s" % (n, calls[n - 1], f) for n, f in zip(points, found) if f]
         self.assertEqual(failures, [])
 
     def test_person_with_order_files(self):
