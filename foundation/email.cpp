@@ -13,9 +13,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,11 +79,11 @@ std::string wire_form(const std::string& message) {
     return out;
 }
 
-// monotonicMillis - milliseconds on a clock that never jumps
+// monotonicMillis - milliseconds on a clock that never jumps: a budget that
+// followed the wall clock would stretch or vanish when the time is set
 long long monotonicMillis() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // set_timeouts - bound the next blocking send and receive on the socket.

@@ -37,12 +37,12 @@ void kwota(ZAMOWIENIE& m, const LICZBA& a) { m << a << WALUTA.c_str() << "\n"; }
 
 // poczatek - Nr, Nazwa, Ilosc, Cena and VAT of a line
 void poczatek(ZAMOWIENIE& m, const towaritem& g, const ZAMOWIENIE::zamowionyTowar& line,
-              const ZamowionaLinia& z) {
+              const LineValues& z) {
     m << texts.mailNo << kLeadNo << static_cast<int>(g.numid) << "\n";
     m << texts.mailName << kLeadName << pole(g.name).c_str() << "\n";
     m << texts.mailQuantity << kLeadQuantity << static_cast<int>(line.ilosc) << "\n";
     m << texts.mailPrice << kLeadPrice;
-    kwota(m, z.v.unitPrice);
+    kwota(m, z.unitPrice);
     m << texts.mailVat << kLeadVat;
     kwota(m, z.unitVat);
 }
@@ -51,19 +51,19 @@ void poczatek(ZAMOWIENIE& m, const towaritem& g, const ZAMOWIENIE::zamowionyTowa
 
 // liniaKlienta - the customer sees prices and the transport cost, no firm or kinds.
 void liniaKlienta(ZAMOWIENIE& m, const towaritem& g, const ZAMOWIENIE::zamowionyTowar& line,
-                  const ZamowionaLinia& z) {
+                  const LineValues& z) {
     poczatek(m, g, line, z);
-    m << texts.mailTransport << kLeadTransport << z.v.unitTransport << WALUTA.c_str() << "\n----\n";
+    m << texts.mailTransport << kLeadTransport << z.unitTransport << WALUTA.c_str() << "\n----\n";
 }
 
 // liniaSklepu - the whole line as the shop and the producers need it.
 void liniaSklepu(ZAMOWIENIE& m, const towaritem& g, const firmitem& f, const towarhdr& h,
-                 const ZAMOWIENIE::zamowionyTowar& line, const ZamowionaLinia& z) {
+                 const ZAMOWIENIE::zamowionyTowar& line, const LineValues& z) {
     poczatek(m, g, line, z);
     m << texts.mailFirm << kLeadFirm << pole(f.name).c_str() << "\n";
     m << texts.mailDelivery << kLeadDelivery << rodzaj(h.pth_rodztr_names, line.transport).c_str() << "\n";
     m << texts.mailTransport << kLeadTransport;
-    kwota(m, z.v.unitTransport);
+    kwota(m, z.unitTransport);
     m << texts.mailPayment << kLeadPayment << rodzaj(h.pth_rodzpl_names, line.platnosc).c_str() << "\n----\n";
 }
 

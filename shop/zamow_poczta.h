@@ -23,18 +23,18 @@
 #pragma once
 
 #include "tables/model.h"
+#include "shop/koszyk_sumy.h"
 #include "shop/liczba.h"
 #include "shop/zamow_dane.h"
-#include "shop/zamow_linia.h"
 #include "shop/zamowienie.h"
 
 // liniaKlienta - one order line in the customer's mail
 void liniaKlienta(ZAMOWIENIE& m, const towaritem& g, const ZAMOWIENIE::zamowionyTowar& line,
-                  const ZamowionaLinia& z);
+                  const LineValues& z);
 
 // liniaSklepu - one order line in the shop's or a producer's mail
 void liniaSklepu(ZAMOWIENIE& m, const towaritem& g, const firmitem& f, const towarhdr& h,
-                 const ZAMOWIENIE::zamowionyTowar& line, const ZamowionaLinia& z);
+                 const ZAMOWIENIE::zamowionyTowar& line, const LineValues& z);
 
 // liniaSumy - one total line
 void liniaSumy(ZAMOWIENIE& m, const char* label, const LICZBA& amount);

@@ -63,7 +63,6 @@
 #include "shop/texts.h"
 #include "shop/zamow.h"
 #include "shop/zamow_dane.h"
-#include "shop/zamow_linia.h"
 #include "shop/zamow_poczta.h"
 #include "shop/zamowienie.h"
 
@@ -318,8 +317,8 @@ void zloz(bool firm, bool form) {
             table.subtraction(g.numid, line.ilosc);
             if (table.allokie()) undo.odjete(g.numid, line.ilosc);
         }
-        const ZamowionaLinia z = zamowionaLinia(g, h, line.ilosc, line.transport, member);
-        totals.add(z.v, line.ilosc, member);
+        const LineValues z = lineValues(g, h, line.ilosc, line.transport, member);
+        totals.add(z, line.ilosc, member);
         if (customer) liniaKlienta(*customer, g, line, z);
         liniaSklepu(shop, g, f, h, line, z);
         if (lines) {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tables/model.h"
+#include "shop/koszyk_sumy.h"
 #include "shop/zamow_dane.h"
-#include "shop/zamow_linia.h"
 
 namespace {
 
@@ -29,19 +29,16 @@ std::string text(LICZBA a) { return a.getValue(); }
 
 TEST(OrderLine, VatIsTheQuantityTimesTheRoundedUnitVat) {
     const towarhdr h{};
-    const ZamowionaLinia z = zamowionaLinia(goods(1003, 2200, 0), h, 3, 0, false);
+    const LineValues z = lineValues(goods(1003, 2200, 0), h, 3, 0, false);
     EXPECT_EQ(text(z.unitVat), "2.21");
-    EXPECT_EQ(text(z.v.vat), "6.63");
-    EXPECT_EQ(text(z.v.net), "30.09");
-    // the basket page and the printable form take the very same line values,
-    // not the 6.62 that is the VAT of the line's net
-    EXPECT_EQ(text(lineValues(goods(1003, 2200, 0), h, 3, 0, false).vat), "6.63");
+    EXPECT_EQ(text(z.vat), "6.63");
+    EXPECT_EQ(text(z.net), "30.09");  // not the 6.62 that is the VAT of the line's net
 }
 
 TEST(OrderLine, ClubDiscountOnNetAndTheOrdersVat) {
     const towarhdr h{};
-    const ZamowionaLinia z = zamowionaLinia(goods(1003, 2200, 1000), h, 3, 0, true);
-    EXPECT_EQ(text(z.v.club), "3.67");  // 10 % of 30.09 + 6.63
+    const LineValues z = lineValues(goods(1003, 2200, 1000), h, 3, 0, true);
+    EXPECT_EQ(text(z.club), "3.67");  // 10 % of 30.09 + 6.63
 }
 
 TEST(OrderAddress, OnePlainAddressOnly) {
