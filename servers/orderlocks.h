@@ -19,9 +19,9 @@
 //                             that moves keeps them; the manager may stay
 //                             silent up to kIdleSeconds, as at any other time
 //
-// Contract: the locks follow the lock rule (foundation/mlock.h): a lock the
-// shop holds is waited for, one left behind by a dead process is broken once
-// it is older than kLockStaleSeconds. The shop takes the same two files in
+// Contract: the locks follow the lock rule (foundation/mlock.h): a lock a
+// living shop process holds is waited for, one left behind by a process that
+// is gone is taken at once. The shop takes the same two files in
 // the same order, so the two never wait on each other in a circle; the
 // rollback takes the shop's "../stan.lck" after both, as a checkout does. While the
 // exchange holds them, a shop request that places an order waits, so it
