@@ -55,11 +55,10 @@ void zapis(bool firm) {
     char email[kPole] = {0};
     cgiFormString("femail", email, sizeof email);
     jednaLinia(email);
-    int nip[4] = {0, 0, 0, 0};
+    std::string nip[4];
     if (firm) {
         for (int i = 0; i < 4; ++i) {
-            cgiFormInteger(("fnip" + std::to_string(i)).c_str(), &nip[i], 0);
-            if (nip[i] < 0) {
+            if (grupaNip(("fnip" + std::to_string(i)).c_str(), nip[i]) < 0) {
                 komunikat(texts.clubBadNip, 997, false, "msg_s.gif");
                 return;
             }
@@ -74,7 +73,7 @@ void zapis(bool firm) {
     application << texts.clubMailEmail << ": " << email << "\n";
     if (firm) {
         application << texts.clubMailNip << ": ";
-        for (int part : nip) application << part;
+        for (const std::string& part : nip) application << part.c_str();
         application << "\n";
     }
     application.SendMail();

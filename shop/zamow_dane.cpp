@@ -3,6 +3,7 @@
 #include "shop/zamow_dane.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/small.h"
@@ -65,11 +66,29 @@ Ankieta czytajAnkiete(bool firm, DaneKlienta& d) {
     if (!wymagane("frach", d.document)) return Ankieta::Niewypelniona;
     d.vat = d.document == "VAT";
     const char* names[4] = {"fnip0", "fnip1", "fnip2", "fnip3"};
-    for (int i = 0; i < 4; ++i) {
-        cgiFormInteger(names[i], &d.nip[i], 0);
-        if (d.vat && d.nip[i] < 0) return Ankieta::ZlyNip;
-    }
+    for (int i = 0; i < 4; ++i)
+        if (grupaNip(names[i], d.nip[i]) < 0 && d.vat) return Ankieta::ZlyNip;
     return Ankieta::Dobra;
+}
+
+// grupaNip - the value decides; the typed digits are what the owner invoices against.
+int grupaNip(const char* name, std::string& text) {
+    int value = 0;
+    cgiFormInteger(name, &value, 0);
+    text = std::to_string(value);
+    char typed[256] = {0};
+    cgiFormString(name, typed, sizeof typed);
+    const char* p = typed + std::strspn(typed, " \n\r\t");
+    const bool minus = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const std::string digits(p, std::strspn(p, "0123456789"));
+    // a tax number's groups carry their zeros ("000", "01"): only the value
+    // tells a number, and the digits are kept when they spell that value
+    const size_t first = digits.find_first_not_of('0');
+    const std::string significant = first == std::string::npos ? "0" : digits.substr(first);
+    const std::string magnitude = std::to_string(std::llabs(static_cast<long long>(value)));
+    if (!digits.empty() && significant == magnitude) text = (minus && value != 0 ? "-" : "") + digits;
+    return value;
 }
 
 // czytajCzlonka - the document kind first, then the club record's data.
@@ -102,7 +121,8 @@ void wpiszKlienta(zamowienieitem& o, const DaneKlienta& d, bool firm, bool membe
     else if (member)
         safestrncpy(o.pzi_nip, d.memberNip.c_str(), 15);
     else
-        std::snprintf(o.pzi_nip, 16, "%d %d %d %d", d.nip[0], d.nip[1], d.nip[2], d.nip[3]);
+        std::snprintf(o.pzi_nip, 16, "%s %s %s %s", d.nip[0].c_str(), d.nip[1].c_str(), d.nip[2].c_str(),
+                      d.nip[3].c_str());
     if (d.card)
         std::snprintf(o.pzi_card, 768, "%s %s %s", d.cardType.c_str(), d.cardNumber.c_str(),
                       d.cardExpiry.c_str());

@@ -9,6 +9,13 @@
 //                            address (adresPoprawny); ctyp, when given, with
 //                            cnumer and cdata; a firm's frach not empty and,
 //                            when it is "VAT", fnip0..fnip3 not negative.
+//   grupaNip(name, text)     one posted tax-number group: its value as
+//                            cgiFormInteger reads it (0 when empty), and in
+//                            text the group as it is written out - the
+//                            digits the customer typed, leading zeros kept
+//                            ("000" stays "000"), a minus kept; a group whose
+//                            digits do not give its value (no digits, a
+//                            value beyond int) is written as its value.
 //   czytajCzlonka(firm, header, d)
 //                            the member variant: a firm's frach not empty,
 //                            then name, street, phone (and a firm's tax
@@ -32,7 +39,8 @@
 // club record texts are read only inside their fields. Record texts are cut
 // to their fields as the order layout allows (name 248, address 249, phone
 // 28, e-mail 62, copied tax number 14, formatted tax number 15, card data
-// 767 bytes), zero-filled, never written past.
+// 767 bytes), zero-filled, never written past. The form's tax number goes
+// into the record as its four written groups separated by single blanks.
 #pragma once
 
 #include <string>
@@ -45,10 +53,10 @@ struct DaneKlienta {
     std::string name, street, number, city, code, phone, email;
     bool card = false;  // card data were given
     std::string cardType, cardNumber, cardExpiry;
-    std::string document;       // frach: "VAT" or "rachunek uproszczony" (firm)
-    bool vat = false;           // the document is "VAT"
-    int nip[4] = {0, 0, 0, 0};  // the four tax-number groups (firm form)
-    std::string memberNip;      // the member's tax-number text (firm member)
+    std::string document;                       // frach: "VAT" or "rachunek uproszczony" (firm)
+    bool vat = false;                           // the document is "VAT"
+    std::string nip[4] = {"0", "0", "0", "0"};  // the four tax-number groups as written (firm form)
+    std::string memberNip;                      // the member's tax-number text (firm member)
 };
 
 // Ankieta - the outcome of reading the customer data
@@ -61,6 +69,9 @@ enum class Ankieta {
 
 // czytajAnkiete - the posted full form
 Ankieta czytajAnkiete(bool firm, DaneKlienta& d);
+
+// grupaNip - a posted tax-number group's value; its written form into text
+int grupaNip(const char* name, std::string& text);
 
 // czytajCzlonka - the club member's data
 Ankieta czytajCzlonka(bool firm, headerKlub header, DaneKlienta& d);

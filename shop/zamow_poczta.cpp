@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/convert.h"
 #include "shop/settings.h"
 #include "shop/texts.h"
 #include "shop/towary_wspolne.h"
@@ -30,6 +31,13 @@ std::string pole(const char (&field)[N]) {
 // rodzaj - the name of kind k of a header's five, empty outside them
 std::string rodzaj(const char (&names)[5][44], int32_t k) {
     return rodzajPoprawny(k) ? pole(names[k]) : std::string();
+}
+
+// zKlubu - a club record's text in the mail's code page: the manager wrote
+// it in Windows-1250, the mails of both editions are ISO-8859-2
+std::string zKlubu(std::string text) {
+    CONVERT().winToIso(text.data(), text.size());
+    return text;
 }
 
 // kwota - an amount and the currency, then the line end
@@ -74,7 +82,12 @@ void liniaSumy(ZAMOWIENIE& m, const char* label, const LICZBA& amount) {
 }
 
 // blokKlienta - document line, address, phone, e-mail and, for a firm, the tax number.
-void blokKlienta(ZAMOWIENIE& m, const DaneKlienta& d, bool firm, bool member) {
+void blokKlienta(ZAMOWIENIE& m, const DaneKlienta& posted, bool firm, bool member) {
+    // the posted form's texts arrive in the page's code page, the member's
+    // come from the club record
+    DaneKlienta d = posted;
+    if (member)
+        for (std::string* t : {&d.name, &d.street, &d.phone, &d.memberNip}) *t = zKlubu(*t);
     if (firm)
         m << texts.mailDocument << ": " << d.document.c_str() << "\n";
     else
@@ -98,6 +111,6 @@ void blokKlienta(ZAMOWIENIE& m, const DaneKlienta& d, bool firm, bool member) {
     if (member)
         m << d.memberNip.c_str();
     else
-        m << d.nip[0] << d.nip[1] << d.nip[2] << d.nip[3];
+        for (const std::string& group : d.nip) m << group.c_str();
     m << "\n";
 }

@@ -12,7 +12,14 @@
 //   liniaSumy(m, label, amount)     label + ": " + amount + WALUTA + "\n"
 //   blokKlienta(m, d, firm, member) the document line and the customer's
 //                                   address block with its e-mail note and,
-//                                   for a firm, the tax number
+//                                   for a firm, the tax number: the form's
+//                                   four groups as written, run together,
+//                                   or the member's text
+//                                   A member's name, street, phone and tax
+//                                   number come from the club record and
+//                                   are converted from Windows-1250 to
+//                                   ISO-8859-2 for the mail; posted texts
+//                                   are written as posted.
 //
 // Contract: each line block line is label + its leader + value + "\n"; the
 // leaders are the same in both editions (with the Polish labels every label

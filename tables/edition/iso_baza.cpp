@@ -35,13 +35,13 @@ void ISO_BAZA_TOWAR::prepare(towaritem& rec) const {
         second(rec.pti_text1, rec.pti_text1_2);
         second(rec.pti_text2, rec.pti_text2_2);
         second(rec.pti_namegif, rec.pti_namegif2);
-    } else {
-        toIso(conv_, rec.name);
-        toIso(conv_, rec.pti_info);
-        toIso(conv_, rec.pti_giffilename);
-        toIso(conv_, rec.pti_text1);
-        toIso(conv_, rec.pti_text2);
     }
+    // the English pages are ISO-8859-2 too: both editions convert what they show
+    toIso(conv_, rec.name);
+    toIso(conv_, rec.pti_info);
+    toIso(conv_, rec.pti_giffilename);
+    toIso(conv_, rec.pti_text1);
+    toIso(conv_, rec.pti_text2);
 }
 
 // ISO_BAZA_TOWAR::info_towar - TOWARDB's k-th goods of the group, prepared
@@ -71,13 +71,12 @@ towarhdr ISO_BAZA_TOWAR::info_header() {
             second(h.pth_prombutton[k], h.pth_prombutton2[k]);
             second(h.pth_promgif[k], h.pth_promgif2[k]);
         }
-    } else {
-        for (int i = 0; i < 5; ++i) {
-            toIso(conv_, h.pth_rodztr_names[i]);
-            toIso(conv_, h.pth_rodzpl_names[i]);
-        }
-        for (int k = 0; k < 4; ++k) toIso(conv_, h.pth_promtitle[k]);
     }
+    for (int i = 0; i < 5; ++i) {
+        toIso(conv_, h.pth_rodztr_names[i]);
+        toIso(conv_, h.pth_rodzpl_names[i]);
+    }
+    for (int k = 0; k < 4; ++k) toIso(conv_, h.pth_promtitle[k]);
     return h;
 }
 
@@ -90,9 +89,8 @@ void ISO_BAZA_GROUP::prepare(branzaitem& rec) const {
     if constexpr (velnora::kEnglish) {
         second(rec.name, rec.name2);
         second(rec.pgi_gif, rec.pgi_gif2);
-    } else {
-        toIso(conv_, rec.name);
     }
+    toIso(conv_, rec.name);
 }
 
 // ISO_BAZA_GROUP::info_group - BRANZADB's record of the slot, prepared
@@ -113,14 +111,13 @@ ISO_BAZA_FIRMA::ISO_BAZA_FIRMA(const char* path) : FIRMDB(path, SHOP_DIR_FIRMDAT
 
 ISO_BAZA_FIRMA::~ISO_BAZA_FIRMA() = default;
 
-// ISO_BAZA_FIRMA::firm - FIRMDB's record; Polish edition converts its names and addresses
+// ISO_BAZA_FIRMA::firm - FIRMDB's record with its names and addresses converted
 firmitem ISO_BAZA_FIRMA::firm(long slot) {
     firmitem f = FIRMDB::firm(slot);
-    if constexpr (!velnora::kEnglish) {
-        toIso(conv_, f.name);
-        toIso(conv_, f.pfi_name2);
-        toIso(conv_, f.pfi_email);
-        toIso(conv_, f.pfi_email2);
-    }
+    // a firm has one name for both editions, read in either one's mails
+    toIso(conv_, f.name);
+    toIso(conv_, f.pfi_name2);
+    toIso(conv_, f.pfi_email);
+    toIso(conv_, f.pfi_email2);
     return f;
 }

@@ -9,17 +9,18 @@
 //   Every other operation is the base class's, unconverted.
 //
 // Contract: the edition is fixed when this folder is compiled
-// (velnora::kEnglish, foundation/edition.h).
-//   Polish edition: the listed first-language texts are converted from
-//   Windows-1250 to ISO-8859-2 in place - goods name, pti_info,
+// (velnora::kEnglish, foundation/edition.h). Both editions' pages and mails
+// are ISO-8859-2, the records Windows-1250.
+//   English edition first: each second-language text is copied over its
+//   first-language twin, cut to the field's width - 1 bytes and
+//   zero-padded - goods name, pti_info, pti_text1, pti_text2, pti_namegif;
+//   header kind names, promotion titles, buttons and title pictures; group
+//   name and pgi_gif.
+//   Then, in both editions, the listed first-language texts are converted
+//   from Windows-1250 to ISO-8859-2 in place - goods name, pti_info,
 //   pti_giffilename, pti_text1, pti_text2; header transport and payment kind
 //   names, promotion titles; group name; firm name, pfi_name2, pfi_email,
 //   pfi_email2. Nothing else is touched.
-//   English edition: nothing is converted; each second-language text is
-//   copied over its first-language twin, cut to the field's width - 1 bytes
-//   and zero-padded - goods name, pti_info, pti_text1, pti_text2,
-//   pti_namegif; header kind names, promotion titles, buttons and title
-//   pictures; group name and pgi_gif. Firm records come back as stored.
 // Texts are read only inside their fields, also when a field has no zero
 // byte. Failure records of the base operations pass through the same steps.
 #pragma once

@@ -113,7 +113,10 @@ class SignUp(unittest.TestCase):
             (False, False, PERSON, b""),
             (True, False, PERSON, b""),
             (False, True, FIRM, b"1234567890"),
-            (True, True, dict(FIRM, fnip0="", fnip1="012", fnip2="0", fnip3="999"), b"0120999"),
+            # an empty group is 0; every group keeps the zeros typed
+            (True, True, dict(FIRM, fnip0="", fnip1="012", fnip2="0", fnip3="999"), b"00120999"),
+            (False, True, dict(FIRM, fnip0="526", fnip1="104", fnip2="08", fnip3="28"),
+             b"5261040828"),
             (False, False, dict(PERSON, femail=""), b""),
         ]
         for english, firm, fields, nip in cases:

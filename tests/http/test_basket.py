@@ -236,6 +236,52 @@ class DemoBasketInABrowser(unittest.TestCase):
             b.screenshot(os.path.join(ARTIFACTS, "basket_page_english.png"))
 
 
+@unittest.skipUnless(apache.available(), "Apache with mod_cgi is not installed")
+class EnglishLettersInABrowser(unittest.TestCase):
+    """the manager's Windows-1250 texts on the English pages, which declare
+    ISO-8859-2: the page carries the ISO-8859-2 bytes and Chromium shows the
+    letters."""
+
+    GROUP = "Plants \u015a\u0179"                      # Plants ŚŹ
+    NAME = "Plum \u015bliwka \u0105\u015b\u017a"         # Plum śliwka ąśź
+
+    def setUp(self):
+        if not browser.available():
+            self.skipTest("chromium is not installed (Debian package chromium)")
+        self.site = shopsite.ShopSite("velnora-http-letters-")
+        header = dict(pth_rodzpl_names=["Got\u00f3wka"], pth_rodzpl_names2=["Cash"],
+                      pth_rodztr_names=["Poczta"], pth_rodztr_names2=["Mail"])
+        goods = [dict(name="\u015aliwka", name2=self.NAME, pti_branza=2, pti_price=1000,
+                      pti_vat=2200, pti_rodzpl=b"0", pti_rodztr=[500, -1, -1, -1, -1])]
+        cs.write_shop(self.site.shop_dir, groups=[dict(name="Ro\u015bliny", name2=self.GROUP)],
+                      goods=goods, goods_header=header, look_fields=cs.look(FLAG=0x2 | 0x8 | 0x20))
+        self.site.plant("baza/lclient.dat", b"100")
+        self.web = self.site.start()
+
+    def tearDown(self):
+        self.site.close()
+
+    def test_an_english_name_with_the_letters_that_differ(self):
+        choose = DemoBasketInABrowser.choose
+        with browser.Browser() as b:
+            b.navigate(self.web.url("/cgi-bin/shop/veske.exe?0"))
+            choose(self, b, "fbranze", self.GROUP)
+            b.submit("document.querySelector('input[name=fbranze]').form", "Into subgroup")
+            choose(self, b, "ftowary", self.NAME)
+            b.submit("document.querySelector('input[name=ftowary]').form", "Article info")
+            b.submit("document.querySelector('input[name=fzamow]').form", "Select")
+            DemoBasketInABrowser.click(self, b, 'input[type=image][src$="list0e.gif"]')
+            self.assertEqual(b.evaluate("document.characterSet").lower(), "iso-8859-2")
+            self.assertIn(self.NAME, b.evaluate("document.body.innerText"))
+            client = b.evaluate("document.querySelector('input[name=fklient]').value")
+            b.screenshot(os.path.join(ARTIFACTS, "basket_page_english_letters.png"))
+        status, _, page = self.web.post("/cgi-bin/shop/veske.exe?5",
+                                        cgirun.encode_form([(b"fklient", client.encode())]))
+        self.assertEqual(status, 200)
+        self.assertIn(enc(self.NAME), page)
+        self.assertNotIn(self.NAME.encode("cp1250"), page)
+
+
 if __name__ == "__main__":
     netns.enter_private_network(os.path.abspath(__file__), "VELNORA_HTTP_BASKET_NETNS")
     unittest.main()

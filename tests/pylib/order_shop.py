@@ -193,7 +193,6 @@ EN = dict(
     io="I/O Error. Try once again",
     goods=["Spade", "Rake", "Seedling", "Barrow"],
     transport_kinds=["Mail", "Courier"], payment_kinds=["Cash", "Transfer", "", "", "Card"],
-    # firm records come as stored in the English edition (Windows-1250 bytes)
     firms={0: "wpisane r\u0119cznie", 1: "Kowal", 2: "Ogrodnik", 5: "Szk\u00f3\u0142ka"},
 )
 T = {False: PL, True: EN}
@@ -204,8 +203,7 @@ ZL = "z\u0142"
 
 
 def firm_name(english, slot):
-    text = T[english]["firms"][slot]
-    return text.encode("cp1250") if english else enc(text)
+    return enc(T[english]["firms"][slot])
 
 
 def labelled(t, key, value):

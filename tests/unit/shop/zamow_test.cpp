@@ -76,7 +76,7 @@ TEST(OrderRecord, TextsAreCutToTheirFieldsAndNothingBeyond) {
     d.cardType.assign(255, 'A');
     d.cardNumber.assign(255, 'B');
     d.cardExpiry.assign(255, 'C');
-    d.nip[0] = d.nip[1] = d.nip[2] = d.nip[3] = INT_MIN;
+    for (std::string& group : d.nip) group = std::to_string(INT_MIN);
     zamowienieitem o;
     std::memset(&o, 0x5A, sizeof o);
     wpiszKlienta(o, d, true, false);
@@ -96,17 +96,17 @@ TEST(OrderRecord, TextsAreCutToTheirFieldsAndNothingBeyond) {
 
 TEST(OrderRecord, TaxNumberByKindOfOrder) {
     DaneKlienta d;
-    d.nip[0] = 1;
-    d.nip[1] = -2;
-    d.nip[2] = 3;
-    d.nip[3] = 44;
+    d.nip[0] = "1";
+    d.nip[1] = "-2";
+    d.nip[2] = "03";
+    d.nip[3] = "044";
     d.memberNip = "123-456-78-90-XYZ";  // longer than the field takes
     struct Case {
         bool firm, member;
         std::string stored;
     } cases[] = {{false, false, "0-0-0-0"},
                  {false, true, "0-0-0-0"},
-                 {true, false, "1 -2 3 44"},
+                 {true, false, "1 -2 03 044"},
                  {true, true, "123-456-78-90-"}};
     for (const Case& c : cases) {
         zamowienieitem o{};

@@ -1,7 +1,7 @@
 // iso_baza_editions_test.cpp - the converting readers in the edition this
-// program is built for: the Polish edition converts exactly the listed
-// first-language texts to ISO-8859-2, the English edition copies the listed
-// second-language texts over them within their widths and converts nothing.
+// program is built for: the English edition first copies the listed
+// second-language texts over their first-language twins within their widths;
+// then both editions convert exactly the listed texts to ISO-8859-2.
 //
 // Each record is built byte by byte from the documented offsets with every
 // text field holding a tag and the six letters that differ between the code
@@ -93,10 +93,11 @@ class Goods : public ::testing::Test {
         const std::size_t base = 3200 + 2372 * static_cast<std::size_t>(slot);
         Bytes b = slice(image, 0, image.size());
         if constexpr (velnora::kEnglish) {
-            setField(b, base, kName, slot == 1 ? std::string(255, 'N') : "name2" + kWin);
-            setField(b, base, kInfo, slot == 1 ? "" : "info2" + kWin);
-            setField(b, base, kText1, "text1_2" + kWin);
-            setField(b, base, kText2, "text2_2" + kWin);
+            setField(b, base, kName, slot == 1 ? std::string(255, 'N') : "name2" + kIso);
+            setField(b, base, kInfo, slot == 1 ? "" : "info2" + kIso);
+            setField(b, base, kGif, "gif" + kIso);
+            setField(b, base, kText1, "text1_2" + kIso);
+            setField(b, base, kText2, "text2_2" + kIso);
             setField(b, base, kNameGif, "namegif2" + kWin);
         } else {
             setField(b, base, kName, "name" + kIso);
@@ -166,11 +167,11 @@ TEST(GoodsHeader, KindNamesAndPromotionTexts) {
     };
     if constexpr (velnora::kEnglish) {
         for (int i = 0; i < 5; ++i) {
-            set(kPlNames + 44 * i, 44, "pl2_" + std::to_string(i) + kWin);
-            set(kTrNames + 44 * i, 44, "tr2_" + std::to_string(i) + kWin);
+            set(kPlNames + 44 * i, 44, "pl2_" + std::to_string(i) + kIso);
+            set(kTrNames + 44 * i, 44, "tr2_" + std::to_string(i) + kIso);
         }
         for (int k = 0; k < 4; ++k) {
-            set(kTitle + 60 * k, 60, "title2_" + std::to_string(k) + kWin);
+            set(kTitle + 60 * k, 60, "title2_" + std::to_string(k) + kIso);
             set(kButton + 80 * k, 80, k == 3 ? std::string(79, 'b') : "button2_" + std::to_string(k) + kWin);
             set(kPromGif + 80 * k, 80, k == 3 ? std::string(79, 'g') : "gif2_" + std::to_string(k) + kWin);
         }
@@ -206,7 +207,7 @@ TEST(Groups, GroupRecordsAndFailureRecords) {
         const std::size_t base = 20 + 300 * static_cast<std::size_t>(slot);
         Bytes b = image;
         if constexpr (velnora::kEnglish) {
-            setField(b, base, kGName, slot == 2 ? std::string(63, 'M') : "name2" + kWin);
+            setField(b, base, kGName, slot == 2 ? std::string(63, 'M') : "name2" + kIso);
             setField(b, base, kGGif, "gif2" + kWin);
         } else {
             setField(b, base, kGName, "name" + kIso);
@@ -249,9 +250,7 @@ TEST(Firms, FirmRecords) {
     t.save("f.daf");
 
     Bytes want = image;
-    if constexpr (!velnora::kEnglish) {
-        for (const Field& f : {kFName, kFName2, kFEmail, kFEmail2}) setField(want, 8, f, "t" + kIso);
-    }
+    for (const Field& f : {kFName, kFName2, kFEmail, kFEmail2}) setField(want, 8, f, "t" + kIso);
     ISO_BAZA_FIRMA db("f.daf");
     EXPECT_EQ(bytesOf(db.firm(0L)), slice(want, 8, 644));
     EXPECT_EQ(std::string(db.Dir().AsDir()), "firmdat/");
