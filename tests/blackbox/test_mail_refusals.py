@@ -168,7 +168,8 @@ class MailRefusals(unittest.TestCase):
                          b": " + refusal + b"\n")
 
     def test_the_servers_error_mail_comes_from_the_administrator(self):
-        refusal = b"553 5.7.1 <root@localhost>: Sender address rejected: not fully qualified"
+        refusal = (b"553 5.7.1 <" + MAILTO.encode() +
+                   b">: Sender address rejected: not logged in")
         cases = [
             # (what, script, the update.log's lines after the error's)
             ("accepted", None, []),
