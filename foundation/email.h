@@ -5,14 +5,26 @@
 //   mail.AddRcpt(other_recipient);          // envelope only, not in "To:"
 //   mail << "text\n" << 5 << 7L << 'x';     // the body, streamed
 //   mail.SendMail();                        // 0, or raises EmailExcept
+//   mail.Refused();                         // recipients left out, with replies
 //
-// Contract: the whole dialogue (HELO, MAIL FROM, RCPT TO, DATA, message,
-// QUIT) is prepared as text when the object is built; SendMail connects to
-// the named server on port 25, reads one reply after the greeting and after
-// each of the five writes and after QUIT. A reply is refused only when it
-// holds the lower-case word "error" (reply codes are not read: the shop mails
-// after an order is already stored, and a fussy check would lose the mail for
-// nothing). Every failure raises EmailExcept with one fixed English text.
+// Contract: the envelope and the header block are prepared when the object
+// is built; SendMail connects to the named server on port 25 and plays the
+// dialogue one command at a time: it reads the greeting and every reply to
+// its last line before it sends the next command, one RCPT per recipient,
+// then DATA, the message and QUIT. A reply of 2xx or 3xx goes on; 4xx and
+// 5xx end the mail as refused, keeping the server's reply text (what a mail
+// server says is what the owner needs to read in the log). A recipient
+// refused among several is left out and named in Refused(); the mail goes to
+// the others, and a mail that no recipient accepted is not sent. Once the
+// data is accepted the mail is delivered, whatever QUIT gets. Every failure
+// raises EmailExcept with one fixed English text.
+//
+// Headers: From, To, Subject, then Date (RFC 5322 form, numeric zone, from
+// the clock seam at sending) and a Message-ID unique to the mail (time, pid,
+// a counter, the host); with extra header lines, MIME-Version, those lines
+// and "Content-Transfer-Encoding: 8bit" (the shop's bodies carry 8-bit
+// letters). HELO names the sending host: its fully-qualified name, or the
+// connection's own address in brackets when it has none; never the server.
 //
 // Safety: a CR or LF in the sender, a recipient, the subject or the extra
 // header line, and a '<' or '>' in an address, would let the caller's data
@@ -21,26 +33,31 @@
 // '.' at the start of a line doubled, so no body text ends the message early;
 // the receiving side reads back the text that was streamed in. The end marker
 // "\r\n.\r\n" follows the body as it stands, so a body that ends with its own
-// line end arrives with one empty line after it. Connecting and every reply
-// wait are bounded (a minute by default), and the connection is closed on
-// every path. Mails that share a MailBudget (SetBudget) together wait no
-// longer than it allows: each wait is cut to what is left, and a mail whose
-// budget is spent fails as a silent server does, so a request that mails
-// ends within its web server's time.
+// line end arrives with one empty line after it. Connecting and every whole
+// reply are bounded (a minute by default; a reply that never ends is cut
+// there), and the connection is closed on every path. Mails that share a
+// MailBudget (SetBudget) together wait no longer than it allows: each wait is
+// cut to what is left, and a mail whose budget is spent fails as a silent
+// server does, so a request that mails ends within its web server's time.
 #pragma once
 
 #include <string>
+#include <vector>
 
-// EmailExcept - the mail client's error: one pointer to a fixed text.
+// EmailExcept - the mail client's error: a fixed text, and the server's
+// reply when a reply was the cause.
 class EmailExcept {
   public:
-    explicit EmailExcept(const char* message);
+    explicit EmailExcept(const char* message, std::string reply = {});
     EmailExcept(const EmailExcept& other);
     virtual ~EmailExcept();
     virtual const char* what() const;
+    // reply - the server's reply, code and text on one line ("" when none)
+    const std::string& reply() const { return reply_; }
 
   private:
     const char* message_;
+    std::string reply_;
 };
 
 // The fixed texts EmailExcept carries.
@@ -51,6 +68,29 @@ inline constexpr const char kEmailNoReply[] = "Email error : Can't recive from s
 inline constexpr const char kEmailBadAnswer[] = "Email error : Bad answer from server";
 inline constexpr const char kEmailBadAddress[] = "Email error : Bad address";
 inline constexpr const char kEmailBadHeader[] = "Email error : Bad header";
+inline constexpr const char kEmailRefused[] = "Email error : Refused by server";
+
+// MailRefusal - a recipient the server refused, and its reply on one line
+struct MailRefusal {
+    std::string recipient;
+    std::string reply;
+};
+
+// SmtpReply - one whole reply: its code (0 when malformed) and its lines
+// joined by blanks, the line ends and other control bytes left out
+struct SmtpReply {
+    int code = 0;
+    std::string text;
+};
+
+// readSmtpReply - receive one reply to its last line within ms, bytes after
+// it kept in pending for the next; null, or the fixed text of the failure:
+// kEmailNoReply (closed, failed or out of time), kEmailBadAnswer (not a
+// reply, or one longer than any server sends)
+const char* readSmtpReply(int sock, int ms, std::string& pending, SmtpReply& reply);
+
+// mailDate - the RFC 5322 date of t in the local zone, numeric offset
+std::string mailDate(long t);
 
 // MailBudget - the time several mails may take together, from its making
 class MailBudget {
@@ -93,18 +133,27 @@ class EMAIL {
     // it must outlive SendMail
     void SetBudget(const MailBudget* budget) { budget_ = budget; }
 
+    // Refused - the recipients the server refused in the last SendMail; when
+    // SendMail returned, the mail went to all the others
+    const std::vector<MailRefusal>& Refused() const { return refused_; }
+
   private:
     int waitMillis() const;
     void refuse(const char* message);
     int smtpconnect();
-    void allOk(int sock);
+    SmtpReply reply(int sock);
+    SmtpReply step(int sock, const std::string& line);
+    void expect(int sock, const SmtpReply& r);
+    void quit(int sock);
+    std::string wireMessage(const std::string& host) const;
 
-    std::string greeting_;
     std::string sender_;
-    std::string recipients_;
-    std::string data_command_;
+    std::vector<std::string> recipients_;
     std::string message_;
+    size_t headEnd_ = 0;  // where Date and Message-ID go: after the Subject line
     std::string server_;
+    std::string pending_;  // bytes received beyond the last whole reply
+    std::vector<MailRefusal> refused_;
     int socket_ = -1;
     int timeout_seconds_ = 60;
     const char* refusal_ = nullptr;  // first refused field, raised by SendMail

@@ -2,6 +2,7 @@
 #include "servers/errors.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "foundation/email.h"
 #include "servers/globals.h"
@@ -21,11 +22,16 @@ void updateError(const char* msg) {
     const ServerTexts& texts = serverTexts();
     logLine(kErrorLine, msg);
     try {
-        EMAIL mail(MAILTO, kMailSender, MAILSERVER, kMailSubject, nullptr);
+        // from the administrator's own address: a server that refuses a
+        // sender it cannot qualify would refuse any name of this host's
+        EMAIL mail(MAILTO, MAILTO, MAILSERVER, kMailSubject, nullptr);
         mail << texts.mailLine1 << msg << texts.mailLine2;
         mail.SendMail();
-    } catch (const EmailExcept&) {
-        // The log holds the message; a lost mail changes nothing that follows.
+    } catch (const EmailExcept& e) {
+        // The log holds the message; a lost mail changes nothing that
+        // follows, but the log says so: the owner would wait for it.
+        const std::string reply = e.reply().empty() ? "" : ": " + peerText(e.reply());
+        logLine("%s: %s%s\n", e.what(), peerText(MAILTO).c_str(), reply.c_str());
     }
     if (texts.exitAfterMail) std::exit(-1);
     throw IOError_Exception(nullptr, nullptr);

@@ -13,10 +13,10 @@
 //                                 the running server's row says
 //
 // Contract: neither returns. A status is only ever sent on a socket that was
-// accepted. The mail goes to MAILTO through MAILSERVER from kMailSender with
+// accepted. The mail goes to MAILTO through MAILSERVER from MAILTO itself with
 // the subject kMailSubject and the body: the row's first mail line, msg, the
-// row's second mail line; a mail that cannot be built or sent is given up
-// silently (the log holds the message all the same).
+// row's second mail line; a mail that cannot be built or sent is given up,
+// its failure (and the server's reply) logged after the message.
 #pragma once
 
 // threadup_error - log a fatal exchange error and raise

@@ -82,4 +82,3 @@ inline constexpr char kPasswdUnreadableText[] = "Nie mozna odczytac pliku hasla 
 
 // The error mail.
 inline constexpr char kMailSubject[] = "Velnora - log";
-inline constexpr char kMailSender[] = "root@localhost";

@@ -16,6 +16,7 @@
 #include "shop/ankieta_pola.h"
 #include "shop/html.h"
 #include "shop/klub.h"
+#include "shop/poczta_odmowy.h"
 #include "shop/settings.h"
 #include "shop/texts.h"
 #include "shop/zamow_dane.h"
@@ -38,6 +39,19 @@ void startStrony(wirtualnaReklama* wr) {
     buttonHtml(3, "brak", 0, nullptr);
     mainTableBegin();
     std::fprintf(cgiOut, "<font color=\"%s\">\n", CFONTT.c_str());
+}
+
+// wyslijZapis - send the application; a failure, before it goes on to the
+// I/O error page, is written to the error log with the applicant's name and
+// address, so the owner learns of an application the mail never brought.
+void wyslijZapis(ZAMOWIENIE& application, const char* name, const char* email) {
+    try {
+        application.SendMail();
+    } catch (const EmailExcept& e) {
+        zglosPoczte(std::string(texts.clubSubject) + ": " + name + " <" + email + ">", application, &e,
+                    KMAILTO);
+        throw;
+    }
 }
 
 // zapis - one application of a person or a firm.
@@ -76,7 +90,7 @@ void zapis(bool firm) {
         for (const std::string& part : nip) application << part.c_str();
         application << "\n";
     }
-    application.SendMail();
+    wyslijZapis(application, pola[Nazwisko], email);
     komunikat(texts.clubThanks, 999, true, "msg_i.gif");
 }
 

@@ -21,6 +21,24 @@ std::string pole(const char* name) {
     return buf;
 }
 
+// bezOdstepow - text without the blanks before and after it: a phone's
+// keyboard adds one after an address it suggests
+std::string bezOdstepow(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// adres - the posted address without the blanks before and after it (a line
+// break is no blank: it stays, to be refused as ever)
+std::string adres(const char* name) {
+    char buf[256] = {0};
+    cgiFormString(name, buf, sizeof buf);
+    std::string text = bezOdstepow(buf);
+    jednaLinia(text.data());
+    return text;
+}
+
 // wymagane - read a posted text into out; false when it is empty
 bool wymagane(const char* name, std::string& out) {
     out = pole(name);
@@ -53,7 +71,7 @@ Ankieta czytajAnkiete(bool firm, DaneKlienta& d) {
     if (!wymagane("fnazwisko", d.name) || !wymagane("fulica", d.street) || !wymagane("fnr", d.number) ||
         !wymagane("fmiasto", d.city) || !wymagane("fkod", d.code) || !wymagane("ftelefon", d.phone))
         return Ankieta::Niewypelniona;
-    d.email = pole("femail");
+    d.email = adres("femail");
     // the address becomes a mail recipient: anything but one plain address
     // could name further recipients or break the mail dialogue
     if (!d.email.empty() && !adresPoprawny(d.email)) return Ankieta::Niewypelniona;

@@ -6,7 +6,8 @@
 //   czytajAnkiete(firm, d)   the form variant. Checks, in this order:
 //                            fnazwisko, fulica, fnr, fmiasto, fkod, ftelefon
 //                            not empty; femail, when given, one plain
-//                            address (adresPoprawny); ctyp, when given, with
+//                            address (adresPoprawny) once the blanks
+//                            before and after it are gone; ctyp, when given, with
 //                            cnumer and cdata; a firm's frach not empty and,
 //                            when it is "VAT", fnip0..fnip3 not negative.
 //   grupaNip(name, text)     one posted tax-number group: its value as

@@ -57,6 +57,7 @@
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/koszyk_linia.h"
+#include "shop/poczta_odmowy.h"
 #include "shop/koszyk_sumy.h"
 #include "shop/settings.h"
 #include "shop/sklep_wspolne.h"
@@ -183,17 +184,20 @@ std::string linia(const std::string& number) { return number.substr(0, number.fi
 
 // wyslij - send a mail when its FLAG_HTML bit is set; false when it failed.
 // A failure is raised on while the order has reached nobody, else written
-// to the error log: the order's number line, the failure and the recipients.
+// to the error log: the order's number line, the failure, the recipients
+// and the server's reply; a recipient refused among others is written there
+// too, and the mail has gone to the rest.
 bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string& to, bool reached,
             const MailBudget& budget) {
     if (!(FLAG_HTML & bit)) return true;
     try {
         m.budzetPoczty(&budget);
         m.SendMail();
+        zglosPoczte(linia(number), m, nullptr, to);
         return true;
     } catch (const EmailExcept& e) {
         if (!reached) throw;
-        errLogRet(kErrorLog, "%s\n%s: %s\n", linia(number).c_str(), e.what(), to.c_str());
+        zglosPoczte(linia(number), m, &e, to);
         return false;
     }
 }

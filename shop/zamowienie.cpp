@@ -273,3 +273,9 @@ void ZAMOWIENIE::budzetPoczty(const MailBudget* budget) {
 void ZAMOWIENIE::AddRcpt(const char* address) {
     if (mail_) mail_->AddRcpt(address);
 }
+
+// ZAMOWIENIE::odmowy - the recipients the server refused in the last SendMail.
+const std::vector<MailRefusal>& ZAMOWIENIE::odmowy() const {
+    static const std::vector<MailRefusal> none;
+    return mail_ ? mail_->Refused() : none;
+}

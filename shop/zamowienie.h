@@ -29,6 +29,7 @@
 //   writeNrZam, writeDate, operator<<, SendMail, AddRcpt: the order mail and
 //                       log texts (see the functions).
 //   budzetPoczty(b)     the mail's waits share the budget b (foundation/email.h).
+//   odmowy()            the recipients the last SendMail found refused.
 //   nrZam()             the order-number line writeNrZam wrote last.
 //   wstrzymajLog()      from now on the log's text is held back ...
 //   zapiszLog()         ... until this writes it and brings the log to the
@@ -50,6 +51,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/email.h"
 #include "shop/log.h"
@@ -105,6 +107,7 @@ class ZAMOWIENIE {
     void SendMail();
     void AddRcpt(const char* address);
     void budzetPoczty(const MailBudget* budget);
+    const std::vector<MailRefusal>& odmowy() const;
 
     const std::string& nrZam() const { return nrZam_; }
     void wstrzymajLog();

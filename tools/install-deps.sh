@@ -15,7 +15,9 @@ packages=(
   iproute2 util-linux curl strace
 )
 # The browser check is optional: it skips itself where chromium is missing.
-optional=(chromium)
+# So is the delivery through Postfix; the test runs one of its own, so the
+# machine's own is installed unconfigured (it starts nothing).
+optional=(chromium postfix)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do
@@ -23,7 +25,8 @@ for p in "${packages[@]}" "${optional[@]}"; do
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get update -qq
+  echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}"
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${optional[@]}" \
-    || echo "install-deps: chromium could not be installed; the browser check will skip" >&2
+    || echo "install-deps: chromium or postfix could not be installed; their checks will skip" >&2
 fi

@@ -36,7 +36,7 @@ LOG_NAME = "5-99.dat"
 DATE_LINE = b"Dzien: 7 Czas: 14:5\n\n"
 BODY = b"Zam\xf3wienie: 2 szt. \xb3opata\nSuma: 10.00 z\xb3\n"
 HEAD = (b"From: sklep@x.pl\r\nTo: klient@y.pl\r\nSubject: Zamowienie\r\nMIME-Version: 1.0\r\n"
-        b"Content-Type: text/plain; charset=iso-8859-2\r\n\r\n")
+        b"Content-Type: text/plain; charset=iso-8859-2\r\nContent-Transfer-Encoding: 8bit\r\n\r\n")
 
 
 def crlf(text):
@@ -93,7 +93,7 @@ class OrderMail(unittest.TestCase):
             self.assertEqual(self.order(client="8"), (0, "OK"))
             self.assertEqual(self.order(client="9"), (0, "OK"))
             mails = sink.mails()
-        self.assertEqual([m["content"].split(b"\r\n")[6] for m in mails],
+        self.assertEqual([m["content"].split(b"\r\n")[7] for m in mails],
                          [self.number_line(c).rstrip(b"\n") for c in ("7", "8", "9")])
         log = self.read_log()
         self.assertEqual(log.count(SEPARATOR), 2)

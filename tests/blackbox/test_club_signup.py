@@ -62,7 +62,7 @@ def body(english, firm, fields, nip=b""):
 def head(english):
     return (b"From: " + SHOP_MAIL.encode() + b"\r\nTo: " + SHOP_MAIL.encode() +
             b"\r\nSubject: " + enc(CLUB[english]["subject"]) + b"\r\nMIME-Version: 1.0\r\n"
-            b"Content-Type: text/plain; charset=iso-8859-2\r\n\r\n")
+            b"Content-Type: text/plain; charset=iso-8859-2\r\nContent-Transfer-Encoding: 8bit\r\n\r\n")
 
 
 def message_page(english, text, icon, button):

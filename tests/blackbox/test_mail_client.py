@@ -2,15 +2,18 @@
 
 The client always dials port 25, so the whole test runs in a private network
 namespace of its own (unshare --net, then lo up): port 25 is free there and
-nothing leaves the machine. The real server is Debian's aiosmtpd (started by
+nothing leaves the machine. A host name of its own (HOST) shows what HELO
+and the Message-ID say the sending host is. The real server is Debian's aiosmtpd (started by
 smtp_sink.py, stopped by its PID); the fault servers are small scripted
 listeners in this process. The mail itself is sent by the driver program
 mail_send, which wraps EMAIL.
 """
 import base64
+import email.utils
 import glob
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -18,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 NETNS_MARK = "VELNORA_MAIL_NETNS"
@@ -33,18 +37,20 @@ NO_REPLY = "Email error : Can't recive from server"
 BAD_ANSWER = "Email error : Bad answer from server"
 BAD_ADDRESS = "Email error : Bad address"
 BAD_HEADER = "Email error : Bad header"
+REFUSED = "Email error : Refused by server"
+HOST = "sklep.velnora.test"
 
 SHOP_HEADERS = "Content-Type: text/plain; charset=iso-8859-2"
 
 
 def enter_private_network():
     """Re-run this file inside a new network namespace with lo up."""
-    _enter(__file__, NETNS_MARK)
+    _enter(__file__, NETNS_MARK, hostname=HOST)
 
 
 def send_mail(server, sender, recipient, subject, body=b"", rcpts=(), headers=None,
               timeout=None, numbers=False):
-    """Run the driver; returns (exit status, first output line)."""
+    """Run the driver; returns (exit status, its output without the last line end)."""
     cmd = [os.path.join(os.environ["VELNORA_BIN"], "mail_send"), server, sender, recipient, subject]
     for r in rcpts:
         cmd += ["--rcpt", r]
@@ -59,6 +65,27 @@ def send_mail(server, sender, recipient, subject, body=b"", rcpts=(), headers=No
     done = subprocess.run(cmd, input=body, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           timeout=60)
     return done.returncode, done.stdout.decode("latin-1").rstrip("\n")
+
+
+DATE_FORM = re.compile(rb"(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d{1,2} "
+                       rb"(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} "
+                       rb"\d\d:\d\d:\d\d [+-]\d{4}")
+ID_FORM = re.compile(rb"<[^<>@\s]+@[^<>@\s]+>")
+
+
+def undated(content):
+    """content without its Date and Message-ID header lines, the Date as
+    seconds since 1970 and the Message-ID; each must be there once, in the
+    form mail servers and filters read (RFC 5322 date, numeric zone)."""
+    head, sep, body = content.partition(b"\r\n\r\n")
+    lines = head.split(b"\r\n")
+    dates = [l[6:] for l in lines if l.startswith(b"Date: ")]
+    ids = [l[12:] for l in lines if l.startswith(b"Message-ID: ")]
+    assert len(dates) == 1 and DATE_FORM.fullmatch(dates[0]), head
+    assert len(ids) == 1 and ID_FORM.fullmatch(ids[0]), head
+    rest = [l for l in lines if not l.startswith((b"Date: ", b"Message-ID: "))]
+    when = email.utils.parsedate_to_datetime(dates[0].decode()).timestamp()
+    return b"\r\n".join(rest) + sep + body, when, ids[0]
 
 
 class SmtpSink:
@@ -76,13 +103,16 @@ class SmtpSink:
         return self
 
     def mails(self):
+        """the mails received, in order; each one's Date and Message-ID
+        lines checked for their form and taken out of "content" (into
+        "date" and "message_id"), so the rest compares byte for byte."""
         found = []
         # in the order received: "10.json" comes after "9.json"
         for name in sorted(glob.glob(os.path.join(self.dir, "*.json")),
                            key=lambda n: int(os.path.basename(n).split(".")[0])):
             with open(name) as f:
                 m = json.load(f)
-            m["content"] = base64.b64decode(m["content"])
+            m["content"], m["date"], m["message_id"] = undated(base64.b64decode(m["content"]))
             found.append(m)
         return found
 
@@ -170,6 +200,13 @@ def answering(replies=None, greeting=b"220 scripted\r\n"):
     return play
 
 
+def trickling(conn, server):
+    """a greeting that never ends: one more line, again and again"""
+    while True:
+        conn.sendall(b"220-still greeting\r\n")
+        time.sleep(0.05)
+
+
 def close_at_once(conn, server):
     pass
 
@@ -181,13 +218,15 @@ def silent(conn, server):
 
 class MailClientTest(unittest.TestCase):
     def test_dialogue_byte_for_byte(self):
-        # The end marker "\r\n.\r\n" follows the body as it stands: a body
+        # One command per write, each sent once the reply before it is in;
+        # the end marker "\r\n.\r\n" follows the body as it stands: a body
         # ending in its own line end is followed by one empty line.
         plain = b"From: s@x.pl\r\nTo: a@y.pl\r\nSubject: Zam\xf3wienie\r\n\r\n"
         cases = [
             ("two recipients, shop headers", ["b@y.pl"], SHOP_HEADERS,
              b"From: s@x.pl\r\nTo: a@y.pl\r\nSubject: Zam\xf3wienie\r\nMIME-Version: 1.0\r\n"
-             b"Content-Type: text/plain; charset=iso-8859-2\r\n\r\n",
+             b"Content-Type: text/plain; charset=iso-8859-2\r\n"
+             b"Content-Transfer-Encoding: 8bit\r\n\r\n",
              b"Line 1\nLine 2\n", b"Line 1\r\nLine 2\r\n\r\n.\r\n"),
             ("one recipient, no extra headers", [], None, plain,
              b"Line 1\nLine 2\n", b"Line 1\r\nLine 2\r\n\r\n.\r\n"),
@@ -197,19 +236,48 @@ class MailClientTest(unittest.TestCase):
         ]
         for what, rcpts, headers, head, body, wire_body in cases:
             with self.subTest(what), ScriptedServer(answering()) as srv:
+                before = time.time()
                 status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Zam\xf3wienie",
                                         body, rcpts=rcpts, headers=headers)
+                after = time.time()
                 self.assertEqual((status, out), (0, "OK 0"))
-                envelope = b"RCPT TO:<a@y.pl>\r\n" + b"".join(
-                    b"RCPT TO:<%s>\r\n" % r.encode() for r in rcpts)
-                self.assertEqual(srv.received, [
-                    b"HELO 127.0.0.1\r\n",
+                message, when, _ = undated(srv.received[-2])
+                self.assertLessEqual(int(before), when)
+                self.assertLessEqual(when, after)
+                self.assertEqual(srv.received[:-2] + [message, srv.received[-1]], [
+                    b"HELO " + HOST.encode() + b"\r\n",
                     b"MAIL FROM:<s@x.pl>\r\n",
-                    envelope,
+                    b"RCPT TO:<a@y.pl>\r\n",
+                ] + [b"RCPT TO:<%s>\r\n" % r.encode() for r in rcpts] + [
                     b"DATA\r\n",
                     head + wire_body,
                     b"QUIT\r\n",
                 ])
+
+    def test_helo_names_the_sending_host(self):
+        # a host without a fully-qualified name says its address instead;
+        # never the mail server's name
+        cases = [(HOST, HOST), ("sklep", "[127.0.0.1]"), ("localhost", "[127.0.0.1]"),
+                 ("localhost.localdomain", "[127.0.0.1]")]
+        try:
+            for hostname, helo in cases:
+                socket.sethostname(hostname)
+                with self.subTest(hostname), ScriptedServer(answering()) as srv:
+                    status, out = send_mail("localhost", "s@x.pl", "a@y.pl", "Hi", b"x\n")
+                    self.assertEqual((status, out), (0, "OK 0"))
+                    self.assertEqual(srv.received[0], b"HELO " + helo.encode() + b"\r\n")
+                    _, _, message_id = undated(srv.received[-2])
+                    self.assertTrue(message_id.endswith(b"@" + helo.encode() + b">"), message_id)
+        finally:
+            socket.sethostname(HOST)
+
+    def test_message_ids_differ_from_mail_to_mail(self):
+        with SmtpSink() as sink:
+            for _ in range(3):
+                self.assertEqual(send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Hi", b"x\n"),
+                                 (0, "OK 0"))
+            ids = [m["message_id"] for m in sink.mails()]
+        self.assertEqual(len(set(ids)), 3, ids)
 
     def test_real_server_receives_the_mail(self):
         with SmtpSink() as sink:
@@ -223,12 +291,13 @@ class MailClientTest(unittest.TestCase):
             mails = sink.mails()
         self.assertEqual(len(mails), 2)
         shop, server = mails
-        self.assertEqual(shop["helo"], "127.0.0.1")
+        self.assertEqual(shop["helo"], HOST)
         self.assertEqual(shop["mail_from"], "shop@x.pl")
         self.assertEqual(shop["rcpt_tos"], ["first@y.pl", "second@z.pl"])
         self.assertEqual(shop["content"],
                          b"From: shop@x.pl\r\nTo: first@y.pl\r\nSubject: Order 12\r\n"
                          b"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-2\r\n"
+                         b"Content-Transfer-Encoding: 8bit\r\n"
                          b"\r\nZam\xf3wienie nr 12\r\nSuma: 10,00\r\n\r\n")
         self.assertEqual(server["rcpt_tos"], ["admin@y.pl"])
         self.assertEqual(server["content"],
@@ -282,20 +351,34 @@ class MailClientTest(unittest.TestCase):
     def test_fault_servers(self):
         long_greeting = b"220 " + b"x" * 3096 + b"error" + b"y" * 893 + b"\r\n"
         assert len(long_greeting) == 4000 and long_greeting.index(b"error") == 3100
+        whole = [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA", b"From:", b"QUIT"]
         cases = [
-            ("error in the MAIL reply", answering([b"250 hello\r\n", b"451 internal error\r\n"]),
-             {}, BAD_ANSWER, [b"HELO", b"MAIL FROM"]),
-            ("error in the greeting", answering(greeting=b"421 error, go away\r\n"),
-             {}, BAD_ANSWER, []),
-            ("Error with a capital is accepted", answering([b"550 Error: No such user\r\n"]),
-             {}, "OK 0", [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA", b"From:", b"QUIT"]),
-            ("a refusal without the word is accepted", answering([b"550 No such user\r\n"] * 5),
-             {}, "OK 0", [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA", b"From:", b"QUIT"]),
+            # (what, server, options, output, commands the server received)
+            ("4xx to MAIL", answering([b"250 hello\r\n", b"451 4.3.0 internal error\r\n"]),
+             {}, REFUSED + "\n451 4.3.0 internal error", [b"HELO", b"MAIL FROM", b"QUIT"]),
+            ("421 greeting: no word more", answering(greeting=b"421 4.3.2 busy, go away\r\n"),
+             {}, REFUSED + "\n421 4.3.2 busy, go away", []),
+            ("5xx to HELO", answering([b"504 5.5.2 need fully-qualified hostname\r\n"]),
+             {}, REFUSED + "\n504 5.5.2 need fully-qualified hostname", [b"HELO", b"QUIT"]),
+            ("550 to the only recipient",
+             answering([b"250 hi\r\n", b"250 ok\r\n", b"550 5.1.1 No such user\r\n"]),
+             {}, REFUSED + "\n550 5.1.1 No such user", [b"HELO", b"MAIL FROM", b"RCPT TO", b"QUIT"]),
+            ("554 after the data",
+             answering([b"250 hi\r\n"] * 3 + [b"354 go\r\n", b"554 5.7.1 spam\r\n"]),
+             {}, REFUSED + "\n554 5.7.1 spam", whole),
+            ("a multi-line refusal on one log line",
+             answering([b"250 hi\r\n", b"250 ok\r\n", b"550-5.1.1 No such\r\n550 5.1.1 user\r\n"]),
+             {}, REFUSED + "\n550-5.1.1 No such 550 5.1.1 user",
+             [b"HELO", b"MAIL FROM", b"RCPT TO", b"QUIT"]),
+            ("the word error in a 250 is no refusal", answering([b"250 no error at all\r\n"]),
+             {}, "OK 0", whole),
+            ("not a reply", answering([b"hello\r\n"]), {}, BAD_ANSWER + "\nhello", [b"HELO"]),
             ("close before the greeting", close_at_once, {}, NO_REPLY, []),
             ("silent server", silent, {"timeout": 1}, NO_REPLY, []),
-            ("greeting of 4000 bytes judged by its first 3000", answering(greeting=long_greeting),
-             {}, BAD_ANSWER, [b"HELO"]),
-            ("server leaves after the envelope",
+            ("a greeting that never ends", trickling, {"timeout": 1}, None, []),
+            ("a greeting of 4000 bytes is one reply", answering(greeting=long_greeting),
+             {}, "OK 0", whole),
+            ("server leaves after MAIL",
              lambda conn, srv: (conn.sendall(b"220 hi\r\n"), srv.read(conn),
                                 conn.sendall(b"250 hi\r\n"), srv.read(conn)),
              {}, NO_REPLY, [b"HELO", b"MAIL FROM"]),
@@ -303,11 +386,39 @@ class MailClientTest(unittest.TestCase):
         for what, behaviour, opts, expected, commands in cases:
             with self.subTest(what), ScriptedServer(behaviour) as srv:
                 status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Hi", b"body\n", **opts)
-                self.assertEqual(out, expected)
-                self.assertEqual(status, 0 if expected.startswith("OK") else 3)
+                if expected is None:
+                    # what was read of it comes along, cut to a log line
+                    first, reply = out.split("\n")
+                    self.assertEqual(first, NO_REPLY)
+                    self.assertTrue(reply.startswith("220-still greeting 220-still"), reply)
+                    self.assertLessEqual(len(reply), 400)
+                else:
+                    self.assertEqual(out, expected)
+                self.assertEqual(status, 0 if out.startswith("OK") else 3)
             got = [block.split(b"\r\n")[0] for block in srv.received]
             self.assertEqual([g[:len(c)] for g, c in zip(got, commands)], commands, what)
             self.assertEqual(len(got), len(commands), what)
+
+    def test_a_refused_recipient_among_several_is_left_out(self):
+        cases = [
+            # (replies to the RCPTs, output, recipients the mail went to)
+            ([b"550 5.1.1 No such user\r\n", b"250 ok\r\n"],
+             "OK 0\nrefused a@y.pl: 550 5.1.1 No such user", 1),
+            ([b"250 ok\r\n", b"450 4.2.0 greylisted\r\n"],
+             "OK 0\nrefused b@y.pl: 450 4.2.0 greylisted", 1),
+            ([b"550 5.1.1 No such user\r\n", b"450 4.2.0 greylisted\r\n"],
+             REFUSED + "\n450 4.2.0 greylisted", 0),
+        ]
+        for replies, expected, sent in cases:
+            with self.subTest(expected), \
+                    ScriptedServer(answering([b"250 hi\r\n", b"250 ok\r\n"] + replies)) as srv:
+                status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Hi", b"x\n",
+                                        rcpts=["b@y.pl"])
+                self.assertEqual(out, expected)
+            got = [block.split(b"\r\n")[0] for block in srv.received]
+            self.assertEqual(got[:4], [b"HELO " + HOST.encode(), b"MAIL FROM:<s@x.pl>",
+                                       b"RCPT TO:<a@y.pl>", b"RCPT TO:<b@y.pl>"])
+            self.assertEqual(got[4:], [b"DATA", b"From: s@x.pl", b"QUIT"] if sent else [b"QUIT"])
 
     def test_connect_failures(self):
         cases = [

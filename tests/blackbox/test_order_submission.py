@@ -455,15 +455,16 @@ class Failures(OrderCase):
         refused = "odmowa@refused.test"
         kowal = ["kowal@f1.test", "biuro@f1.test"]
         cases = [
-            # (where, command, the mails that still arrive, the refused mail's recipients)
-            ("shop", "p", [["anna@k.test"], kowal], refused),
-            ("customer", "p", [[O.SHOP_MAIL], kowal], refused),
-            ("producer", "p", [[O.SHOP_MAIL], ["anna@k.test"]], "kowal@f1.test, " + refused),
-            ("shop", "f", [["anna@k.test"], kowal], refused),
-            ("customer", "f", [[O.SHOP_MAIL], kowal], refused),
-            ("producer", "f", [["anna@k.test"], [O.SHOP_MAIL]], "kowal@f1.test, " + refused),
+            # (where, command, the mails that still arrive); a producer's mail
+            # still goes to its other, accepted address
+            ("shop", "p", [["anna@k.test"], kowal]),
+            ("customer", "p", [[O.SHOP_MAIL], kowal]),
+            ("producer", "p", [[O.SHOP_MAIL], ["anna@k.test"], kowal[:1]]),
+            ("shop", "f", [["anna@k.test"], kowal]),
+            ("customer", "f", [[O.SHOP_MAIL], kowal]),
+            ("producer", "f", [["anna@k.test"], [O.SHOP_MAIL], kowal[:1]]),
         ]
-        for where, command, arrived, to in cases:
+        for where, command, arrived in cases:
             with self.subTest(where=where, command=command):
                 firms = [dict(f) if f else f for f in O.FIRMS]
                 if where == "producer":
@@ -482,9 +483,10 @@ class Failures(OrderCase):
                 self.assertEqual(len(O.orders(self.root)[1]), 1)
                 self.assertEqual(len(O.lines(self.root)[1]), 2)
                 self.assertTrue(self.the_log(clock).endswith(SEPARATOR))
-                self.assertOneOf(lambda n: n[:-1] + b"Email error : Bad answer from server: " +
-                                 to.encode() + b"\n", clock.number_lines(),
-                                 O.read(self.root, "error.log"))
+                # the order, the refused recipient and the server's own words
+                self.assertOneOf(lambda n: n[:-1] + b"Email error : Refused by server: " +
+                                 refused.encode() + b": 550 error: no such mailbox\n",
+                                 clock.number_lines(), O.read(self.root, "error.log"))
                 self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
 
     def test_order_files_that_cannot_be_opened_stop_before_anything(self):

@@ -8,8 +8,10 @@
 //   --numbers         append the int 5, the long 7 and the char 'x' after
 //                     the body
 // The body is read from standard input and streamed in byte by byte.
-// Prints "OK <result>" and exits 0 when SendMail returns; prints the
-// EmailExcept text and exits 3 when it raises; exits 2 on bad usage.
+// Prints "OK <result>" and exits 0 when SendMail returns, then one line
+// "refused <recipient>: <reply>" per recipient the server refused; prints
+// the EmailExcept text, then the server's reply on a line of its own when
+// it has one, and exits 3 when it raises; exits 2 on bad usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +53,12 @@ int main(int argc, char** argv) {
     try {
         int result = mail.SendMail();
         std::printf("OK %d\n", result);
+        for (const MailRefusal& r : mail.Refused())
+            std::printf("refused %s: %s\n", r.recipient.c_str(), r.reply.c_str());
         return 0;
     } catch (const EmailExcept& e) {
         std::printf("%s\n", e.what());
+        if (!e.reply().empty()) std::printf("%s\n", e.reply().c_str());
         return 3;
     }
 }

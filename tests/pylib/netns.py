@@ -2,6 +2,11 @@
 
     enter_private_network(script, mark)   run script again in a network
                                           namespace of its own, lo up
+    enter_private_network(script, mark, hostname=name)
+                                          the same with a host name of its
+                                          own too (a UTS namespace), so what
+                                          a program says its host is named
+                                          is the test's to choose
 
 A service that must listen on a fixed port (SMTP's 25) gets a private network
 namespace, so the port is free, tests can run side by side and nothing leaves
@@ -11,16 +16,21 @@ it is already inside; each test file uses its own. Tests run as root.
 
 import os
 import shutil
+import socket
 import subprocess
 import sys
 
 PYTHON = "/usr/bin/python3"
 
 
-def enter_private_network(script, mark):
-    """re-executes script under unshare --net, then brings lo up inside."""
+def enter_private_network(script, mark, hostname=None):
+    """re-executes script under unshare --net (and --uts with a hostname),
+    then brings lo up inside and names the host."""
     if os.environ.get(mark) != "1":
-        argv = ["unshare", "--net", PYTHON, os.path.abspath(script)] + sys.argv[1:]
+        spaces = ["--net"] + (["--uts"] if hostname else [])
+        argv = ["unshare"] + spaces + [PYTHON, os.path.abspath(script)] + sys.argv[1:]
         os.execve(shutil.which("unshare") or "/usr/bin/unshare", argv,
                   dict(os.environ, **{mark: "1"}))
     subprocess.run([shutil.which("ip") or "/usr/sbin/ip", "link", "set", "lo", "up"], check=True)
+    if hostname:
+        socket.sethostname(hostname)

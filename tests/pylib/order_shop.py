@@ -266,7 +266,8 @@ def posted(form):
 
 def mail_head(to, subject=b"Zamowienie", sender=SHOP_MAIL.encode()):
     return (b"From: " + sender + b"\r\nTo: " + to + b"\r\nSubject: " + subject +
-            b"\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-2\r\n\r\n")
+            b"\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-2\r\n"
+            b"Content-Transfer-Encoding: 8bit\r\n\r\n")
 
 
 def crlf(text):

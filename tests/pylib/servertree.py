@@ -38,7 +38,8 @@ import settings
 
 PICTURE_DIRS = ("gifs/reklama", "gifs/firmdat", "gifs/brdat", "gifs/promocje")
 MAILTO = "admin@sklep.example"
-SENDER = "root@localhost"
+# the error mail comes from the administrator's own address
+SENDER = MAILTO
 
 OPENING = b"-" * 55 + b"\n"
 DATE_RE = re.compile(rb"^Data aktualizacji: \(\d+\.\d+\.\d+ [ \d]\d:\d\d:\d\d\)\n$")

@@ -1,0 +1,196 @@
+"""An order's mails delivered through a real mail server that applies the
+checks many receiving servers apply: Debian's Postfix, HELO required and
+fully qualified, senders and recipients fully qualified, unauthorised
+pipelining refused, relaying refused. The mails are read back from its
+mailbox.
+
+Postfix runs from a configuration of the test's own (its master in the
+foreground, stopped by its PID) in a private network namespace, where
+port 25 is free, with a host name of the test's own (a UTS namespace). It
+skips where Postfix is not installed (tools/install-deps.sh installs it,
+without configuring the machine's own)."""
+
+import email
+import os
+import pwd
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
+
+import netns  # noqa: E402
+import order_shop as O  # noqa: E402
+from order_shop import enc  # noqa: E402
+
+NETNS_MARK = "VELNORA_MAIL_POSTFIX_NETNS"
+HOST = "sklep.velnora.test"
+MASTER = "/usr/lib/postfix/sbin/master"
+# the domains this server takes mail for; anything else would be relaying
+DOMAINS = "shop.test k.test f1.test"
+# how long an unloaded machine could ever need to start Postfix or deliver
+GENEROUS = 120
+
+MAIN_CF = """compatibility_level = 3.6
+queue_directory = {dir}/queue
+data_directory = {dir}/data
+daemon_directory = /usr/lib/postfix/sbin
+command_directory = /usr/sbin
+meta_directory = /etc/postfix
+shlib_directory = /usr/lib/postfix
+mail_owner = postfix
+setgid_group = postdrop
+maillog_file = {dir}/maillog
+maillog_file_prefixes = {dir}
+myhostname = mx.velnora.test
+mydomain = velnora.test
+myorigin = velnora.test
+mydestination =
+inet_interfaces = 127.0.0.1
+inet_protocols = ipv4
+mynetworks = 127.0.0.0/8
+disable_dns_lookups = yes
+smtp_dns_support_level = disabled
+alias_maps =
+alias_database =
+biff = no
+smtpd_helo_required = yes
+smtpd_helo_restrictions = reject_invalid_helo_hostname, reject_non_fqdn_helo_hostname
+smtpd_sender_restrictions = reject_non_fqdn_sender
+smtpd_relay_restrictions = reject_non_fqdn_recipient, reject_unauth_destination
+smtpd_recipient_restrictions = reject_non_fqdn_recipient, reject_unauth_destination
+smtpd_data_restrictions = reject_unauth_pipelining
+virtual_mailbox_domains = {domains}
+virtual_mailbox_base = {dir}/mail
+virtual_mailbox_maps = static:inbox/
+virtual_uid_maps = static:{uid}
+virtual_gid_maps = static:{gid}
+virtual_minimum_uid = 1
+"""
+
+# only what receiving and local delivery need, none of it chrooted
+MASTER_CF = """smtp      inet  n       -       n       -       -       smtpd
+pickup    unix  n       -       n       60      1       pickup
+cleanup   unix  n       -       n       -       0       cleanup
+qmgr      unix  n       -       n       300     1       qmgr
+rewrite   unix  -       -       n       -       -       trivial-rewrite
+bounce    unix  -       -       n       -       0       bounce
+defer     unix  -       -       n       -       0       bounce
+trace     unix  -       -       n       -       0       bounce
+verify    unix  -       -       n       -       1       verify
+proxymap  unix  -       -       n       -       -       proxymap
+showq     unix  n       -       n       -       -       showq
+error     unix  -       -       n       -       -       error
+retry     unix  -       -       n       -       -       error
+discard   unix  -       -       n       -       -       discard
+virtual   unix  -       n       n       -       -       virtual
+anvil     unix  -       -       n       -       1       anvil
+scache    unix  -       -       n       -       1       scache
+postlog   unix-dgram n  -       n       -       1       postlogd
+"""
+
+
+class Postfix:
+    """a Postfix of the test's own on 127.0.0.1:25, its mailbox a maildir."""
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="velnora-postfix-")
+        # Postfix's own processes run as its user and must reach their directories
+        os.chmod(self.dir, 0o755)
+        pf = pwd.getpwnam("postfix")
+        conf = os.path.join(self.dir, "conf")
+        for d in ("conf", "queue", "data", "mail"):
+            os.makedirs(os.path.join(self.dir, d))
+        for d in ("data", "mail"):
+            os.chown(os.path.join(self.dir, d), pf.pw_uid, pf.pw_gid)
+        with open(os.path.join(conf, "main.cf"), "w") as f:
+            f.write(MAIN_CF.format(dir=self.dir, domains=DOMAINS, uid=pf.pw_uid, gid=pf.pw_gid))
+        with open(os.path.join(conf, "master.cf"), "w") as f:
+            f.write(MASTER_CF)
+        # makes the queue's directories with their owners and modes
+        subprocess.run(["postfix", "-c", conf, "check"], check=True)
+        self.proc = subprocess.Popen([MASTER, "-c", conf, "-d"],
+                                     env=dict(os.environ, MAIL_CONFIG=conf))
+        deadline = time.monotonic() + GENEROUS
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", 25)).close()
+                return self
+            except OSError:
+                if time.monotonic() > deadline or self.proc.poll() is not None:
+                    self.__exit__()
+                    raise RuntimeError("Postfix did not start")
+                time.sleep(0.1)
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGTERM)
+            self.proc.wait(timeout=GENEROUS)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def mails(self, count):
+        """the mailbox once it holds count mails (or at the bound), parsed."""
+        inbox = os.path.join(self.dir, "mail", "inbox", "new")
+        deadline = time.monotonic() + GENEROUS
+        while time.monotonic() < deadline:
+            names = os.listdir(inbox) if os.path.isdir(inbox) else []
+            if len(names) >= count:
+                break
+            time.sleep(0.1)
+        found = []
+        for name in sorted(names):
+            with open(os.path.join(inbox, name), "rb") as f:
+                found.append(email.message_from_bytes(f.read()))
+        return found
+
+    def log(self):
+        with open(os.path.join(self.dir, "maillog"), "rb") as f:
+            return f.read()
+
+
+@unittest.skipUnless(os.path.exists(MASTER), "Postfix is not installed")
+class ThroughPostfix(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="velnora-postfix-shop-")
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_an_orders_mails_arrive_and_a_relay_refusal_is_logged(self):
+        firms = [dict(f) if f else f for f in O.FIRMS]
+        # the producer's second address is no domain of this server's
+        firms[1]["pfi_email2"] = "biuro@elsewhere.test"
+        O.write_order_shop(self.root, firms=firms)
+        with Postfix() as pf, O.Clock() as clock:
+            r = O.submit(self.root, "p", O.PERSON)
+            mails = pf.mails(3)
+            log = pf.log()
+        self.assertIn(enc(O.PL["thanks"]), r.page)
+        self.assertEqual(len(O.orders(self.root)[1]), 1)
+        self.assertEqual(sorted(m["X-Original-To"] for m in mails),
+                         sorted([O.SHOP_MAIL, "anna@k.test", "kowal@f1.test"]), log)
+        for m in mails:
+            self.assertTrue(m["Received"].startswith("from " + HOST + " "), m["Received"])
+            self.assertEqual(m["Content-Transfer-Encoding"], "8bit")
+            when = email.utils.parsedate_to_datetime(m["Date"]).timestamp()
+            self.assertTrue(clock.start <= when <= clock.end, m["Date"])
+        self.assertEqual(len({m["Message-ID"] for m in mails}), 3)
+        # nothing refused but the relay: no pipelining, HELO and sender as wanted
+        self.assertNotIn(b"improper command pipelining", log)
+        self.assertEqual(log.count(b"reject:"), 1, log)
+        numbers = [n.rstrip(b"\n") for n in clock.number_lines()]
+        self.assertIn(O.read(self.root, "error.log"),
+                      [n + b"\nEmail error : Refused by server: biuro@elsewhere.test: "
+                       b"554 5.7.1 <biuro@elsewhere.test>: Relay access denied\n" for n in numbers])
+
+
+if __name__ == "__main__":
+    netns.enter_private_network(__file__, NETNS_MARK, hostname=HOST)
+    unittest.main()
