@@ -232,7 +232,60 @@ def shop_table_seeds():
     seed("net-long-paths", "1", b"", net=[(0, b"p" * 580)])
 
 
+def collection_seeds():
+    """order_collection_fuzz: the order files, new keys and goods laid out as the
+    synchronisation target's fixed files, then each of its whole-exchange
+    seeds as what the manager sends; and the same with the files changed."""
+    kv = os.path.join(SEEDS, "kvslave_fuzz")
+
+    def layout(i, orders, lines, keys=None, marked=True, raw=None):
+        for recs, is_lines in ((orders, False), (lines, True)):
+            if raw is not None and is_lines:
+                i.number(1, 0, 3).text(raw)
+                continue
+            i.number(2, 0, 3).number(len(recs), 0, 8).int32(5000).int32(3)
+            for slot, (key, stamp, ref) in enumerate(recs):
+                i.number(0 if key != -10000 else 1, 0, 2).int32(key).int32(stamp)
+                if is_lines:
+                    i.int32(ref).number(slot % 3, -2, 4).int32(2)
+                else:
+                    i.int32(ref)
+        if keys is None:
+            i.number(0, 0, 2)
+        else:
+            i.number(2, 0, 2).number(len(keys[0]), 0, 4).number(len(keys[1]), 0, 4)
+            for old, new in keys[0] + keys[1]:
+                i.int32(old).int32(new)
+        i.boolean(marked)
+        return i
+
+    orders = [(2, 1000, 0), (-1, 6000, 0), (-2, 6000, 0)]
+    lines = [(3, 1000, 2), (-5, 6000, -1), (-4, 6000, -2)]
+    whole = []
+    for name in sorted(os.listdir(kv)):
+        with open(os.path.join(kv, name), "rb") as f:
+            data = f.read()
+        if data and data[0] % 5 == 4:
+            whole.append((name, data))
+    for n, (name, data) in enumerate(whole):
+        write("order_collection_fuzz", "as-sync-" + name[:12], layout(Input(), orders, lines).rest(data[1:]).bytes())
+        if n >= 4:
+            continue
+        variants = {
+            "pending-keys": dict(keys=([(-1, 7), (-2, 8)], [(-5, 9)])),
+            "unmarked": dict(marked=False),
+            "raw-lines": dict(raw=b"\x50\x00\x00\x00" + b"\xff" * 40),
+            "far-keys": dict(orders=[(2**31 - 1, -1, 0), (-2**31, 2**31 - 1, 0)],
+                             lines=[(-1, 0, 2**31 - 1), (0, 0, -2**31)]),
+        }
+        for vname, v in variants.items():
+            i = layout(Input(), v.get("orders", orders), v.get("lines", lines), v.get("keys"), v.get("marked", True),
+                       v.get("raw"))
+            write("order_collection_fuzz", vname + "-" + name[:12], i.rest(data[1:]).bytes())
+
+
 if __name__ == "__main__":
     order_seeds()
     table_class_seeds()
     shop_table_seeds()
+    collection_seeds()
