@@ -47,10 +47,9 @@ shopt -s nullglob
 pids=()
 # Absolute paths: some targets change their working directory per input.
 fuzz_dir=$PWD/build-fuzz
-# Undefined behaviour and memory errors end a target with a non-zero status
-# (the fuzz build does not recover from them either).
+# Undefined behaviour ends a target with a non-zero status, as a memory
+# error does (the fuzz build does not recover from it either).
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export ASAN_OPTIONS=abort_on_error=1
 for fuzzer in "$fuzz_dir"/bin/*_fuzz; do
   name=$(basename "$fuzzer")
   corpus=$fuzz_dir/corpus/$name

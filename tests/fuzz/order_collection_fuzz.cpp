@@ -19,7 +19,6 @@
 // table builds and it holds the slots its header counts), and a published
 // goods file must be a whole table. Any read past a block, leak or undefined
 // behaviour is a finding.
-#include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,17 +34,14 @@
 
 #include "foundation/clock.h"
 #include "servers/globals.h"
-#include "servers/ioerror.h"
 #include "servers/publish.h"
-#include "servers/slog.h"
 #include "servers/texts.h"
 #include "servers/veskgetzam/veskgetzam.h"
 #include "servers/veskgetzam/veskgetzam_keys.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
-#include "tables/towardb.h"
+#include "tests/fuzz/fuzz_exchange.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_shop.h"
-#include "tests/fuzz/fuzz_socket.h"
 #include "tests/support/scratch_dir.h"
 #include "transfer/kvmanagers.h"
 #include "transfer/zambrigge.h"
@@ -173,27 +169,6 @@ bool keyedWhole(const char* path) {
     }
 }
 
-// goodsWhole - a published goods file is a whole table of the slots its header counts
-void goodsWhole() {
-    struct stat st;
-    if (stat(kLiveGoods, &st) != 0) return;
-    TOWARDB goods(kLiveGoods, "");
-    if (!goods.allokie()) std::abort();
-    if (static_cast<long long>(st.st_size) !=
-        static_cast<long long>(sizeof(towarhdr)) +
-            goods.numitems() * static_cast<long long>(sizeof(towaritem)))
-        std::abort();
-}
-
-// onlyNames - every entry of dir is one of names
-void onlyNames(const std::filesystem::path& dir, std::initializer_list<const char*> names) {
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        bool known = false;
-        for (const char* n : names) known = known || e.path().filename() == n;
-        if (!known) std::abort();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -205,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layGoods(tree, in);
     std::remove("slave.log");
     std::remove("stan.log");
-    if (FILE* log = slog(); log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
+    fuzzEmptyServerLog();
     KVTable none;
     ZamReg.TakeOrderKeys(none, none);
     ZamReg.TakeLineKeys(none, none);
@@ -214,32 +189,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string peer = in.ConsumeRemainingBytesAsString();
     if (peer.size() > kMaxPeer) peer.resize(kMaxPeer);
-    {
-        PeerBytes link(peer.data(), peer.size());
-        if (!link.ok()) return 0;
-        // nobody reads the answers: a send that finds the buffer full fails at once
-        fcntl(link.mine(), F_SETFL, fcntl(link.mine(), F_GETFL) | O_NONBLOCK);
-        const int mine = link.takeMine();
-        sockClient = mine;
-        bool closed = false;
-        try {
-            veskgetzamExchange();
-            closed = true;
-        } catch (const IOError_Exception&) {
-        } catch (const char*) {}
-        sockClient = 0;
-        if (!closed) ::close(mine);
-    }
+    fuzzExchange(peer.data(), peer.size(), true, [] { veskgetzamExchange(); });
 
     const std::filesystem::path root = tree.dir.dir();
-    onlyNames(root, {"update", "zamowienia", "baza"});
-    onlyNames(root / "zamowienia", {"data.zam", "elem.zam"});
-    onlyNames(root / "baza", {"dafault.dat", "dafault.dam"});
+    fuzzOnlyNames(root, {"update", "zamowienia", "baza"});
+    fuzzOnlyNames(root / "zamowienia", {"data.zam", "elem.zam"});
+    fuzzOnlyNames(root / "baza", {"dafault.dat", "dafault.dam"});
     for (const char* lock : {LOCK_STAN, LOCK_ZAM, LOCK_ELZAM, LOCK_KL})
         if (std::filesystem::exists(root / lock) || std::filesystem::exists(root / "update" / lock))
             std::abort();
     if (ordersWhole && !keyedWhole<TtemplKVZamowienieMan, zamowienieitem>(kOrders)) std::abort();
     if (linesWhole && !keyedWhole<TtemplKVElemZamMan, elemzamitem>(kLines)) std::abort();
-    goodsWhole();
+    fuzzGoodsWhole(kLiveGoods);
     return 0;
 }

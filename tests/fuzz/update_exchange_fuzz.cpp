@@ -31,13 +31,11 @@
 
 #include "foundation/clock.h"
 #include "servers/globals.h"
-#include "servers/ioerror.h"
-#include "servers/slog.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "tables/model.h"
+#include "tests/fuzz/fuzz_exchange.h"
 #include "tests/fuzz/fuzz_shop.h"
-#include "tests/fuzz/fuzz_socket.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -70,23 +68,14 @@ struct Shop {
     const std::vector<FuzzTableFile> tables = fuzzShopTables();
 };
 
-// onlyNames - every entry of dir is one of names
-void onlyNames(const fs::path& dir, std::initializer_list<const char*> names) {
-    for (const auto& e : fs::directory_iterator(dir)) {
-        bool known = false;
-        for (const char* n : names) known = known || e.path().filename() == n;
-        if (!known) std::abort();
-    }
-}
-
 // checkTree - nothing outside the tree's own places, no lock left; after a
 // confirmed exchange every live table is its working copy
 void checkTree(const Shop& shop, bool confirmed) {
     const fs::path root = shop.dir.dir();
-    onlyNames(root, {"cgi", "html"});
-    onlyNames(root / "cgi", {"update", "baza", "temp", "zamowienia"});
-    onlyNames(root / "html", {"gifs"});
-    onlyNames(root / "html/gifs", {"firmdat", "brdat", "reklama", "promocje"});
+    fuzzOnlyNames(root, {"cgi", "html"});
+    fuzzOnlyNames(root / "cgi", {"update", "baza", "temp", "zamowienia"});
+    fuzzOnlyNames(root / "html", {"gifs"});
+    fuzzOnlyNames(root / "html/gifs", {"firmdat", "brdat", "reklama", "promocje"});
     for (const char* lock : {LOCK_STAN, LOCK_ZAM, LOCK_ELZAM, LOCK_KL})
         if (fs::exists(root / "cgi" / lock) || fs::exists(root / "cgi/update" / lock)) std::abort();
     if (!confirmed) return;
@@ -101,24 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) size = kMaxInput;
     fuzzLayShopTables(shop.dir.dir() / "cgi", shop.tables);
     fuzzLayShopPictures(shop.dir.dir() / "html");
-    FILE* log = slog();
-    if (log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
-    bool closed = false;
-    {
-        PeerBytes link(reinterpret_cast<const char*>(data), size);
-        if (!link.ok()) return 0;
-        const int mine = link.takeMine();
-        sockClient = mine;
-        try {
-            prepareWorkingCopies();
-            WorkingTables tables(HTML_PATH);
-            resetExchange(tables);
-            closed = true;
-        } catch (const IOError_Exception&) {
-        } catch (const char*) {}
-        sockClient = 0;
-        if (!closed) ::close(mine);
-    }
+    fuzzEmptyServerLog();
+    const bool closed = fuzzExchange(reinterpret_cast<const char*>(data), size, false, [] {
+        prepareWorkingCopies();
+        WorkingTables tables(HTML_PATH);
+        resetExchange(tables);
+    });
     checkTree(shop, closed);
     return 0;
 }
