@@ -14,10 +14,12 @@
 // after the handshake, written to one end of a socket pair and closed for
 // writing; the answers are left unread (a send that finds the buffer full
 // fails at once). Raised texts are expected. Afterwards no order lock or
-// stock lock may be left, nothing may be written outside the tree, an order
-// file that read whole before the exchange must read whole after it (its key
-// table builds and it holds the slots its header counts), and a published
-// goods file must be a whole table. Any read past a block, leak or undefined
+// stock lock may be left, nothing may be written outside the tree, an
+// exchange that went through must have put its goods and stock working
+// copies live as they are, an order file that read whole before the
+// exchange must read whole after it (its key table builds and it holds the
+// slots its header counts), and a published goods file must be a whole
+// table. Any read past a block, leak or undefined
 // behaviour is a finding.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/clock.h"
@@ -55,7 +58,6 @@ constexpr char kOrders[] = "../zamowienia/data.zam";
 constexpr char kLines[] = "../zamowienia/elem.zam";
 constexpr char kLiveGoods[] = "../baza/dafault.dat";
 constexpr char kLiveStock[] = "../baza/dafault.dam";
-constexpr char kStockWorkingCopy[] = "baza/dafault.dam";
 
 // Tree - the scratch tree, entered once and removed at exit
 struct Tree {
@@ -189,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string peer = in.ConsumeRemainingBytesAsString();
     if (peer.size() > kMaxPeer) peer.resize(kMaxPeer);
-    fuzzExchange(peer.data(), peer.size(), true, [] { veskgetzamExchange(); });
+    const bool done = fuzzExchange(peer.data(), peer.size(), true, [] { veskgetzamExchange(); });
 
     const std::filesystem::path root = tree.dir.dir();
     fuzzOnlyNames(root, {"update", "zamowienia", "baza"});
@@ -201,5 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ordersWhole && !keyedWhole<TtemplKVZamowienieMan, zamowienieitem>(kOrders)) std::abort();
     if (linesWhole && !keyedWhole<TtemplKVElemZamMan, elemzamitem>(kLines)) std::abort();
     fuzzGoodsWhole(kLiveGoods);
+    // an exchange that went through has put its goods and stock copies live
+    if (done)
+        for (const auto& [live, work] :
+             {std::pair{kLiveGoods, kGoodsWorkingCopy}, {kLiveStock, kStockWorkingCopy}})
+            if (std::filesystem::exists(work) && fileBytes(live) != fileBytes(work)) std::abort();
     return 0;
 }
