@@ -210,6 +210,8 @@ def shop_table_seeds():
     seed("order-person-card", "p", form(PERSON + CARDS[0][1]), look=[(56, struct.pack("<i", 0x10C0))])
     seed("order-firm-vat", "f", form(PERSON + [("frach", "VAT")] + [("fnip%d" % k, v) for k, v in
                                                                       enumerate(NIPS[2][1])]))
+    seed("order-firm-vat-good", "f", form(PERSON + CARDS[1][1] + [("frach", "VAT")] +
+                                          [("fnip%d" % k, v) for k, v in enumerate(NIPS[0][1])]))
     seed("print-question", "q", form(client + [("fbutton", "Tak")]))
     seed("printout", "c", form(client + [("fnr", "-1")]))
     seed("login", "j", form([("fnazwa", "jan"), ("fhaslo", "x")]))
