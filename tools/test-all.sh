@@ -47,15 +47,21 @@ shopt -s nullglob
 pids=()
 # Absolute paths: some targets change their working directory per input.
 fuzz_dir=$PWD/build-fuzz
+# Undefined behaviour ends a target with a non-zero status, as a memory
+# error does (the fuzz build does not recover from it either).
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for fuzzer in "$fuzz_dir"/bin/*_fuzz; do
   name=$(basename "$fuzzer")
   corpus=$fuzz_dir/corpus/$name
   mkdir -p "$corpus"
+  rm -f "$fuzz_dir/$name"-*
   seeds=tests/fuzz/seeds/$name
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  echo "fuzz: $name for ${fuzz_seconds}s"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix="$fuzz_dir/$name"- \
-    "$corpus" >"$fuzz_dir/$name".log 2>&1 &
+  # each target's longest input (tests/fuzz/max_len); 4096 where none is set
+  max_len=$(awk -v n="$name" '$1 == n { print $2 }' tests/fuzz/max_len)
+  echo "fuzz: $name for ${fuzz_seconds}s, inputs up to ${max_len:-4096} bytes"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -max_len="${max_len:-4096}" -rss_limit_mb=2048 \
+    -artifact_prefix="$fuzz_dir/$name"- "$corpus" >"$fuzz_dir/$name".log 2>&1 &
   pids+=("$!:$name")
 done
 failed=0
@@ -66,6 +72,11 @@ for entry in "${pids[@]}"; do
   else
     echo "fuzz: $name FOUND A FAULT" >&2
     tail -n 60 "$fuzz_dir/$name".log >&2
+    # the input that did it, to keep as a seed once the fault is mended
+    for unit in "$fuzz_dir/$name"-*; do
+      echo "fuzz: $name input $unit ($(stat -c %s "$unit") bytes):" >&2
+      od -A d -t x1 "$unit" | head -n 40 >&2
+    done
     failed=1
   fi
 done

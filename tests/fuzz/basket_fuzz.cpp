@@ -32,14 +32,14 @@
 #include "cgi/cgic.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_request.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 // layOut - the catalogue of every run, written once through the table classes.
 void layOut() {
-    char tmpl[] = "/tmp/velnora-basket-fuzz-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) std::abort();
+    static ScratchDir dir("velnora-basket-fuzz");  // removed at exit
+    if (chdir(dir.path().c_str()) != 0) std::abort();
     for (const char* d : {"baza", "temp"})
         if (mkdir(d, 0755) != 0) std::abort();
     fuzzWriteFile("baza/lclient.dat", "1", 1);

@@ -39,18 +39,20 @@ constexpr size_t kMaxInput = 32 * 1024;
 // Inspect - read a received chunk every way a receiver may
 void Inspect(const Chunk& c) {
     if (c.Size() < 0) std::abort();
-    volatile int32_t sink = c.as_int()[0];
+    // The words only have to be read; they are summed as unsigned, where
+    // wrapping is defined, so two large received words are no finding.
+    volatile uint32_t sink = static_cast<uint32_t>(c.as_int()[0]);
     ChTTablica1D<Pair, 20> table(c);
-    for (int i = 0; i < table.Numitem(); ++i) sink = sink + table[i].K;
+    for (int i = 0; i < table.Numitem(); ++i) sink = sink + static_cast<uint32_t>(table[i].K);
     ChTTablica1D<Pair, 20> again(static_cast<Chunk>(table));
     if (again.Numitem() != table.Numitem()) std::abort();
     TChunkSingle<Record, 30> single;
     static_cast<Chunk&>(single) = c;
     Record r = single;
-    sink = sink + r.words[5] + r.text[39];
+    sink = sink + static_cast<uint32_t>(r.words[5]) + static_cast<unsigned char>(r.text[39]);
     try {
         Path p = static_cast<Path>(c);
-        sink = sink + p.AsFile()[0];
+        sink = sink + static_cast<unsigned char>(p.AsFile()[0]);
     } catch (const char*) {}
     (void)sink;
 }

@@ -17,7 +17,8 @@
 //                         request ends with status 0 or 1 (a visit that got
 //                         no client number) but wrote nothing, or with any
 //                         other status than -1 (form unreadable, nothing
-//                         written).
+//                         written; or a refused club login "j" after its
+//                         page).
 //   fuzzRemoveBaskets(keep)
 //                         removes every file in "temp/" but keep, so the
 //                         baskets new visits make do not pile up.
@@ -107,6 +108,9 @@ inline void fuzzPostShop(char* command, std::string& body) {
     const std::optional<FuzzOutcome> r = fuzzPostShopPage(command, body);
     if (!r) return;
     const bool paged = r->status == 0 || r->status == 1;
+    // a refused club login ends with -1 after its page
+    const bool refusedLogin = command[0] == 'j' && r->status == -1 && r->written > 0;
+    if (refusedLogin) return;
     if (paged ? r->written == 0 : (r->status != -1 || r->written != 0)) std::abort();
 }
 

@@ -32,12 +32,11 @@
 
 #include "foundation/clock.h"
 #include "servers/globals.h"
-#include "servers/ioerror.h"
 #include "servers/publish.h"
-#include "servers/slog.h"
 #include "servers/veskgetzam/veskgetzam.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
 #include "tables/towardb.h"
+#include "tests/fuzz/fuzz_exchange.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_socket.h"
 #include "transfer/kvmanagers.h"
@@ -128,28 +127,6 @@ struct Tree {
     StandingClock clock{9000};
 };
 
-// Exchange - the whole order exchange on sockClient; true when it closed the socket
-bool Exchange() {
-    try {
-        veskgetzamExchange();
-        return true;
-    } catch (const IOError_Exception&) {
-    } catch (const char*) {}
-    return false;
-}
-
-// GoodsWhole - a published goods file is a whole table of the slots its header counts
-void GoodsWhole() {
-    struct stat st;
-    if (stat(kLiveGoods, &st) != 0) return;
-    TOWARDB goods(kLiveGoods, "");
-    if (!goods.allokie()) std::abort();
-    if (static_cast<long long>(st.st_size) !=
-        static_cast<long long>(sizeof(towarhdr)) +
-            goods.numitems() * static_cast<long long>(sizeof(towaritem)))
-        std::abort();
-}
-
 // Slave - run the chosen slave(s) on the socket; raised texts end the run
 void Slave(unsigned mode, unsigned sock) {
     try {
@@ -190,25 +167,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::remove("stan.log");
     std::remove(kLiveGoods);
     if (mode == 4) LayGoods();
-    if (FILE* log = slog(); log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
+    fuzzEmptyServerLog();
     KVTable none;
     ZamReg.TakeOrderKeys(none, none);
     ZamReg.TakeLineKeys(none, none);
 
-    PeerBytes link(reinterpret_cast<const char*>(data + 1), len);
-    if (!link.ok()) return 0;
+    const char* peer = reinterpret_cast<const char*>(data + 1);
     // Nobody reads the slave's answers: once they fill the socket buffer, a
     // send fails at once (the run then ends with the send error) instead of
     // waiting for a reader. Receives never wait: all input is there, then EOF.
-    fcntl(link.mine(), F_SETFL, fcntl(link.mine(), F_GETFL) | O_NONBLOCK);
     if (mode == 4) {
-        const int mine = link.takeMine();
-        sockClient = mine;
-        if (!Exchange()) ::close(mine);
-        sockClient = 0;
+        fuzzExchange(peer, len, true, [] { veskgetzamExchange(); });
         if (access("../zam.lck", F_OK) == 0 || access("../elzam.lck", F_OK) == 0) std::abort();
-        GoodsWhole();
+        fuzzGoodsWhole(kLiveGoods);
     } else {
+        PeerBytes link(peer, len);
+        if (!link.ok()) return 0;
+        fcntl(link.mine(), F_SETFL, fcntl(link.mine(), F_GETFL) | O_NONBLOCK);
         Slave(mode, static_cast<unsigned>(link.mine()));
     }
 

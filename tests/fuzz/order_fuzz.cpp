@@ -31,14 +31,14 @@
 #include "shop/log.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_request.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 // layOut - the shop of every run, written once through the table classes.
 void layOut() {
-    char tmpl[] = "/tmp/velnora-order-fuzz-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) std::abort();
+    static ScratchDir dir("velnora-order-fuzz");  // removed at exit
+    if (chdir(dir.path().c_str()) != 0) std::abort();
     for (const char* d : {"baza", "temp", "zamowienia"})
         if (mkdir(d, 0755) != 0) std::abort();
     {

@@ -29,11 +29,9 @@
 
 #include "foundation/clock.h"
 #include "servers/globals.h"
-#include "servers/ioerror.h"
-#include "servers/slog.h"
 #include "servers/veskreset/veskreset.h"
 #include "tables/model.h"
-#include "tests/fuzz/fuzz_socket.h"
+#include "tests/fuzz/fuzz_exchange.h"
 
 namespace fs = std::filesystem;
 
@@ -79,14 +77,8 @@ std::string bytesOf(const char* path) {
 // checkTree - nothing outside the tree's own directories; after a confirmed
 // exchange every live table is its working copy
 void checkTree(bool confirmed) {
-    for (const auto& e : fs::directory_iterator(root)) {
-        const std::string name = e.path().filename();
-        if (name != "cgi" && name != "html") std::abort();
-    }
-    for (const auto& e : fs::directory_iterator(root / "cgi")) {
-        const std::string name = e.path().filename();
-        if (name != "update" && name != "baza" && name != "temp" && name != "zamowienia") std::abort();
-    }
+    fuzzOnlyNames(root, {"cgi", "html"});
+    fuzzOnlyNames(root / "cgi", {"update", "baza", "temp", "zamowienia"});
     if (!confirmed) return;
     for (const WorkingCopy& t : kTables)
         if (bytesOf(t.live) != bytesOf(t.work)) std::abort();
@@ -98,24 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = (layOut(), true);
     (void)once;
     if (size > kMaxInput) size = kMaxInput;
-    FILE* log = slog();
-    if (log != nullptr && ftruncate(fileno(log), 0) != 0) std::abort();
-    bool closed = false;
-    {
-        PeerBytes link(reinterpret_cast<const char*>(data), size);
-        if (!link.ok()) return 0;
-        const int mine = link.takeMine();
-        sockClient = mine;
-        try {
-            prepareWorkingCopies();
-            WorkingTables tables(HTML_PATH);
-            resetExchange(tables);
-            closed = true;
-        } catch (const IOError_Exception&) {
-        } catch (const char*) {}
-        sockClient = 0;
-        if (!closed) ::close(mine);
-    }
+    fuzzEmptyServerLog();
+    const bool closed = fuzzExchange(reinterpret_cast<const char*>(data), size, false, [] {
+        prepareWorkingCopies();
+        WorkingTables tables(HTML_PATH);
+        resetExchange(tables);
+    });
     checkTree(closed);
     return 0;
 }
