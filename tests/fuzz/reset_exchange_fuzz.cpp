@@ -30,7 +30,7 @@
 #include "foundation/clock.h"
 #include "servers/globals.h"
 #include "servers/ioerror.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/veskreset/veskreset.h"
 #include "tables/model.h"
 #include "tests/fuzz/fuzz_socket.h"

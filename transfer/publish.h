@@ -32,7 +32,7 @@
 // while an exchange prepares and fills them (and after one that broke off
 // or was refused) they may be empty or partial, and it is absent. The
 // exchanges that touch it run one at a time under the exchange lock
-// (servers/exlock.h).
+// (transfer/exchangelock.h).
 //
 // The publishing marker holds one int32 (little-endian): the set of tables,
 // bit i for kTables[i]. It is written (through a synced temporary file and
@@ -54,7 +54,7 @@ inline constexpr char kPublishingMarker[] = "baza/publikowanie";
 
 // PublishingMark - the publishing marker's content
 struct PublishingMark {
-    int32_t tables;  // bit i: kTables[i] (servers/worktables.h)
+    int32_t tables;  // bit i: kTables[i] (worktables.h)
 };
 static_assert(sizeof(PublishingMark) == 4);
 
