@@ -20,7 +20,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -150,6 +149,19 @@ class Shop:
         self.tree.clear_log()
         return manager
 
+    def collect(self, before_manager=lambda: None):
+        """an order collection; before_manager runs while it waits for its manager."""
+        run = start_as_web_server(program("veskgetzam"), self.tree.update, "", subreaper())
+        try:
+            self.case.assertIsNotNone(run.port)
+            before_manager()
+            with Link(run.port) as link:
+                self.case.assertEqual(link.handshake(PASSWORD), [0, 0])
+                self.case.assertFalse(orders_peer.Manager().collect(link, [], NOW).stopped)
+            run.finish(timeout=90)
+        finally:
+            run.kill()
+
     def marked(self, root=None):
         return os.path.exists(os.path.join(root or self.tree.cgi, MARK))
 
@@ -230,14 +242,7 @@ class ShopFinishesTheCutPublish(unittest.TestCase):
                                  timeout=90)
         self.assertEqual(changed.returncode, 0, changed.stderr[-500:])
         self.assertIn(b"inne9\0", self.shop.live("dak"))
-        run = start_as_web_server(program("veskgetzam"), self.shop.tree.update, "", subreaper())
-        try:
-            with Link(run.port) as link:
-                self.assertEqual(link.handshake(PASSWORD), [0, 0])
-                self.assertFalse(orders_peer.Manager().collect(link, [], NOW).stopped)
-            run.finish(timeout=90)
-        finally:
-            run.kill()
+        self.shop.collect()
         self.assertIn(b"inne9\0", self.shop.live("dak"))
         self.assertNotIn(b"n1\0", self.shop.live("dak"))
         self.assertNotIn(EXCHANGE_FINISHED, b"".join(self.shop.tree.log_lines()))
@@ -245,21 +250,16 @@ class ShopFinishesTheCutPublish(unittest.TestCase):
 
     def test_a_collection_waiting_for_its_manager_holds_the_finish_and_the_pages_go_on(self):
         manager = self.shop.cut("veskup", *self.shop.kill_point("veskup", "rename .dat"))
-        run = start_as_web_server(program("veskgetzam"), self.shop.tree.update, "", subreaper())
-        try:
-            self.assertIsNotNone(run.port)
+
+        def meanwhile():
             # the collection holds the exchange lock until its manager has come
             for english in (False, True):
                 self.shop.assert_served(self.shop.request(english))
             self.assertTrue(self.shop.marked())
             self.assertNotIn(DONE, b"".join(self.shop.tree.log_lines()))
-            # still waiting: the requests did not wait for it
-            with Link(run.port) as link:
-                self.assertEqual(link.handshake(PASSWORD), [0, 0])
-                self.assertFalse(orders_peer.Manager().collect(link, [], NOW).stopped)
-            run.finish(timeout=90)
-        finally:
-            run.kill()
+
+        # the collection still waits after them: they did not wait for it
+        self.shop.collect(meanwhile)
         self.assertIn(EXCHANGE_FINISHED, self.shop.tree.log_lines())
         self.assertNotIn(DONE, b"".join(self.shop.tree.log_lines()))
         for table, ext in TABLE_EXT.items():
