@@ -23,11 +23,11 @@
 // wait's sleeps go through the clock seam (foundation/clock.h), and a clock
 // that waits less shortens the bound with them.
 //
-// Only the exchanges take the stock lock file "stan.lck" of the update
-// directory, one at a time: a stock lock file beginExchange finds once it
-// holds the lock was left by an exchange that was killed, and is removed,
-// or it would hold this exchange's stock recount until it counts as
-// abandoned.
+// Only the exchange lock's holder (an exchange, or a shop request that
+// finishes a publishing) takes the stock lock file "stan.lck" of the update
+// directory: a stock lock file beginExchange finds once it holds the lock
+// was left by a holder that was killed, and is removed, or it would hold
+// this exchange's stock recount until it counts as abandoned.
 #pragma once
 
 #include "transfer/exchangelock.h"

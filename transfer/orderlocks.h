@@ -1,5 +1,6 @@
 // orderlocks.h - the shop's own order lock files, held by a manager
-// exchange while it works on the live order files or the stock counted from them.
+// exchange (or a shop request finishing a publishing, publishing.h) while it
+// works on the live order files or the stock counted from them.
 //
 // Interface:
 //   ShopOrderLocks locks;     takes "../zam.lck", then "../elzam.lck" (the
