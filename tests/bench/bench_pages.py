@@ -22,9 +22,12 @@ the do-nothing program. A script, not a test: it asserts nothing.
 
 Measured here (8 cores shared with other builds; --requests 300, "before" =
 the build before a shop request finished a publish cut short, whose only
-cost without the publishing mark is one access(2)):
-    about  x%s   b-about  x%s   a-about  x%s
-    goods  x%s   b-goods  x%s   a-goods  x%s
+cost without the publishing mark is one access(2)), median ratios, two runs:
+    about  x1.15 x1.10   b-about  x1.13 x1.04   a-about  x1.11 x1.09
+    groups x1.13 x1.14   b-groups x1.17 x1.07   a-groups x1.18 x1.16
+    goods  x1.19 x1.13   b-goods  x1.21 x1.16   a-goods  x1.24 x1.16
+The after-before differences (-0.04 to +0.07) change sign from run to run
+and stay within the A/A copies' own spread (up to 0.09 against "before").
 """
 
 import argparse
