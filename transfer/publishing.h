@@ -14,18 +14,18 @@
 //                              its live file in kTables order; once all are
 //                              live, kPublishedMarker is written when the set
 //                              is all seven tables, and the publishing
-//                              marker is removed; true once all are live
+//                              marker is removed
 //   finishPublishing()         when a publishing marker is there: kFinishLine
 //                              logged, the stock working copy counted afresh
 //                              and the set it names published as above
 //   finishPublishingAtOnce()   for a caller that is no exchange (a shop
 //                              request): when the exchange lock can be had
 //                              at once (transfer/exchangelock.h) and a
-//                              publishing marker is there, the set finished
-//                              as finishPublishing does, with none of its
-//                              lines logged but one: kAtOnceDoneLine once
-//                              all are live, else kAtOnceFailedLine (unless
-//                              that is the log's last line already)
+//                              publishing marker is there, finishPublishing
+//                              with none of its lines logged but one:
+//                              kAtOnceDoneLine once the marker is gone, else
+//                              kAtOnceFailedLine (unless that is the log's
+//                              last line already)
 //   kOrderLocksText            the shop's order lock files could not be made
 //
 // Contract: the shop's order submission takes "zam.lck", then "elzam.lck",
@@ -67,7 +67,7 @@ enum class AtOnce { Nothing, Busy, Done, Failed };
 void syncWorkingCopies(unsigned tables);
 
 // publishWorkingCopies - recount and publish under the order locks; the markers follow
-bool publishWorkingCopies(unsigned tables, const char* doneLine);
+void publishWorkingCopies(unsigned tables, const char* doneLine);
 
 // finishPublishing - a publishing cut short, finished
 void finishPublishing();

@@ -46,6 +46,11 @@ class LogHush {
     ~LogHush();
     LogHush(const LogHush&) = delete;
     LogHush& operator=(const LogHush&) = delete;
+    // active - some LogHush lives
+    static bool active() { return alive_ > 0; }
+
+  private:
+    static int alive_;
 };
 
 // peerText - text with its control bytes escaped for the log
