@@ -8,7 +8,7 @@
 #include "servers/globals.h"
 #include "servers/ioerror.h"
 #include "servers/linkio.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 
 // threadup_error - optional -1 status, the fatal line, the raise
 void threadup_error(const char* /*title*/, const char* text) {

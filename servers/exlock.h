@@ -1,15 +1,8 @@
 // exlock.h - one manager exchange at a time: the reset, update and order
-// exchanges each hold the exchange lock from before their first step to
-// their end.
+// exchanges each hold the exchange lock (transfer/exchangelock.h) from
+// before their first step to their end.
 //
 // Interface:
-//   ExchangeLock lock;        not yet held
-//   lock.take()               one try: Taken when this process now holds the
-//                             lock, Busy when another exchange holds it,
-//                             Unusable when the lock file cannot be made or
-//                             locked for another reason (lock.reason() the
-//                             system's words for it)
-//   lock.held()
 //   beginExchange(lock)       an exchange's first step: true once lock is
 //                             held. While another exchange holds it, waits
 //                             for it, up to kExchangeWaitSeconds, trying
@@ -19,18 +12,8 @@
 //                             with kPortFailed). An unusable lock file is
 //                             answered so at once, with kLockUnusableLine in
 //                             the log instead.
-//   kExchangeLockFile         the lock file in the update directory
 //
-// Contract: the lock is a flock on kExchangeLockFile (created 0600 when
-// absent, never removed), which must be a plain file: a link, a directory or
-// anything else in its place makes it unusable. It belongs to the open file,
-// so a forked child inherits it and keeps it after its parent has ended; it
-// ends when the last process holding the file ends, however it ends (a
-// killed exchange leaves no stale lock). The destructor therefore only
-// closes this process's descriptor and never unlocks: an unlock by the
-// parent of a fork would release the child's lock too.
-//
-// The manager starts its next exchange as soon as one has given its final
+// Contract: the manager starts its next exchange as soon as one has given its final
 // status, while the one before may still recount and publish: the wait lets
 // that request through instead of refusing it. The wait comes before the
 // HTTP reply, so the reply alone comes later: the bound stays below the
@@ -40,14 +23,15 @@
 // wait's sleeps go through the clock seam (foundation/clock.h), and a clock
 // that waits less shortens the bound with them.
 //
-// Only the exchanges take the stock lock file "stan.lck" of the update
-// directory, one at a time: a stock lock file beginExchange finds once it
-// holds the lock was left by an exchange that was killed, and is removed,
-// or it would hold this exchange's stock recount until it counts as
-// abandoned.
+// Only the exchange lock's holder (an exchange, or a shop request that
+// finishes a publishing) takes the stock lock file "stan.lck" of the update
+// directory: a stock lock file beginExchange finds once it holds the lock
+// was left by a holder that was killed, and is removed, or it would hold
+// this exchange's stock recount until it counts as abandoned.
 #pragma once
 
-inline constexpr char kExchangeLockFile[] = "wymiana.lck";
+#include "transfer/exchangelock.h"
+
 inline constexpr int kExchangeWaitSeconds = 50;
 inline constexpr int kExchangeRetryMillis = 100;
 // another exchange held the lock for the whole wait: this request is refused
@@ -55,29 +39,6 @@ inline constexpr char kBusyLine[] = "Trwa inna wymiana danych z managerem. Zadan
 // the lock file cannot be made or locked ("%s": what the system says why)
 inline constexpr char kLockUnusableLine[] =
     "Nie mozna zalozyc blokady wymiany w pliku wymiana.lck (%s). Zadanie odrzucone.\n";
-inline constexpr char kLockNotPlainText[] = "to nie jest zwykly plik";
-
-class ExchangeLock {
-  public:
-    enum class Take { Taken, Busy, Unusable };
-
-    ExchangeLock() = default;
-    ExchangeLock(const ExchangeLock&) = delete;
-    ExchangeLock& operator=(const ExchangeLock&) = delete;
-    // ~ExchangeLock - close this process's descriptor of the lock file
-    ~ExchangeLock();
-
-    // take - try once to take the lock
-    Take take();
-    // held - this object holds the lock
-    bool held() const { return fd_ >= 0; }
-    // reason - why the last take gave Unusable
-    const char* reason() const;
-
-  private:
-    int fd_ = -1;
-    int error_ = 0;
-};
 
 // beginExchange - the lock taken for this exchange, waited for while busy, or the request refused; true when held
 bool beginExchange(ExchangeLock& lock);

@@ -14,7 +14,7 @@
 #include "foundation/tablica.h"
 #include "servers/picturedirs.h"
 #include "servers/picturetarget.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "tables/branzadb.h"
 #include "tables/model.h"
 #include "tables/picturelist.h"

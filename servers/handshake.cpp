@@ -7,7 +7,7 @@
 #include "servers/linkio.h"
 #include "servers/listener.h"
 #include "servers/passwd.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/texts.h"
 #include "transfer/filebody.h"
 

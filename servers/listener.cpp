@@ -19,7 +19,7 @@
 #include "servers/errors.h"
 #include "servers/globals.h"
 #include "servers/linkio.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/texts.h"
 
 namespace {

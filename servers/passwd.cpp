@@ -11,7 +11,7 @@
 
 #include "foundation/replacefile.h"
 #include "servers/linkio.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/texts.h"
 #include "transfer/filebody.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/binini.h"
 #include "servers/globals.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 
 namespace {
 constexpr char kUploadRecord[] = "veskup.ini";

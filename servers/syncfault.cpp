@@ -2,7 +2,7 @@
 #include "servers/syncfault.h"
 
 #include "servers/globals.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "shop/klub.h"
 #include "shop/koszyk.h"
 #include "shop/promocje.h"
+#include "shop/publikacja.h"
 #include "shop/reklama_strony.h"
 #include "shop/settings.h"
 #include "shop/szukaj.h"
@@ -105,6 +106,7 @@ int dispatchCommand(int argc, const char* command, std::span<const ShopCommand> 
     PageHandler handler = word.empty() ? nullptr : findHandler(word[0], table);
     outHeader();
     try {
+        dokonczPublikacje();
         if (handler)
             handler(word.data());
         else

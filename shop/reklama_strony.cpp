@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "tables/branzadb.h"
-#include "tables/towardb.h"
 #include "cgi/cgic.h"
 #include "shop/html.h"
 #include "shop/settings.h"
@@ -30,16 +28,6 @@ int digitRun(const char* p) {
         if (++n > kDigitsMax) return 0;
     }
     return n;
-}
-
-// landingClient - the client of a landing page whose slot lies in a table of
-// count slots: the error box and -1 for a slot outside it, else nowaWizyta
-int landingClient(int slot, long count, int client, wirtualnaReklama* wr) {
-    if (slot < 0 || slot >= count) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return -1;
-    }
-    return nowaWizyta(wr, client);
 }
 
 }  // namespace
@@ -84,26 +72,16 @@ void dynamRekl(const char* item, const char* client, bool group) {
 
 // dynamicznaReklamaBranza - the group's page or goods list for the banner's client.
 void dynamicznaReklamaBranza(int group, int client) {
-    long count = 0;
-    {
-        BRANZADB groups(FILE_BRANZA, "");
-        count = groups.numitems();
-    }
     wirtualnaReklama wr;
-    client = landingClient(group, count, client, &wr);
+    client = nowaWizyta(&wr, client);
     if (client == -1) return;
     showGroup(group, client, &wr, GroupView::Banner);
 }
 
 // dynamicznaReklamaTowar - the goods card for the banner's client.
 void dynamicznaReklamaTowar(int goods, int client) {
-    long count = 0;
-    {
-        TOWARDB table(FILE_TOWAR, "");
-        count = table.numitems();
-    }
     wirtualnaReklama wr;
-    client = landingClient(goods, count, client, &wr);
+    client = nowaWizyta(&wr, client);
     if (client == -1) return;
     bool ok = true;
     const bool member = isClubMember(client, ok);

@@ -20,9 +20,11 @@
 //                             the card of the goods in slot goods with a
 //                             fresh rotation; its form posts to command "4".
 //
-// Contract: a slot outside the goods or group table gets the I/O error box
-// alone, before any client is made; so does a new client that cannot be had.
-// Nothing is read outside a table.
+// Contract: a slot outside the goods or group table (a banner left from
+// before the owner removed goods or groups) gets the page the table gives
+// for it: the card of the table's error record, or the empty goods list of
+// a group that has no goods; the tables read nothing outside themselves. A
+// new client that cannot be had gets the I/O error box alone.
 #pragma once
 
 void parseIt(bool group, char* command);

@@ -6,7 +6,7 @@
 #include "servers/exlock.h"
 #include "servers/handshake.h"
 #include "servers/listener.h"
-#include "servers/publishing.h"
+#include "transfer/publishing.h"
 #include "servers/startup.h"
 #include "servers/veskgetzam/veskgetzam.h"
 

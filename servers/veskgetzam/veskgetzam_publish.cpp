@@ -1,11 +1,11 @@
 // veskgetzam_publish.cpp - the goods and stock working copies: taken afresh
 // when no completed exchange left them, marked, recounted and published (see
 // veskgetzam.h).
-#include "servers/publish.h"
-#include "servers/publishing.h"
+#include "transfer/publish.h"
+#include "transfer/publishing.h"
 #include "servers/veskgetzam/veskgetzam.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
-#include "servers/worktables.h"
+#include "transfer/worktables.h"
 
 namespace {
 constexpr char kLiveGoods[] = "../baza/dafault.dat";

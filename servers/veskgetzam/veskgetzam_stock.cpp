@@ -6,7 +6,7 @@
 
 #include "servers/errors.h"
 #include "servers/globals.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/veskgetzam/veskgetzam_texts.h"
 
 namespace {

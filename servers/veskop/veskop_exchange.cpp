@@ -11,7 +11,7 @@
 #include "servers/picturetarget.h"
 #include "servers/savebody.h"
 #include "servers/settingsfiles.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/texts.h"
 #include "transfer/filebody.h"
 

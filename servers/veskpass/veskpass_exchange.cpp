@@ -10,7 +10,7 @@
 #include "servers/globals.h"
 #include "servers/linkio.h"
 #include "servers/passwd.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/texts.h"
 #include "transfer/filebody.h"
 

@@ -7,7 +7,7 @@
 #include "servers/globals.h"
 #include "servers/handshake.h"
 #include "servers/listener.h"
-#include "servers/publishing.h"
+#include "transfer/publishing.h"
 #include "servers/startup.h"
 #include "servers/veskreset/veskreset.h"
 

@@ -56,7 +56,7 @@
 
 #include "foundation/path.h"
 #include "servers/trupdate.h"
-#include "servers/worktables.h"
+#include "transfer/worktables.h"
 #include "tables/branzadb.h"
 #include "tables/firmdb.h"
 #include "tables/model.h"

@@ -1,8 +1,8 @@
 // veskreset_files.cpp - the working copies: removed at the start, filled
 // from the live files (update); publishing is servers/publishing.h.
 #include "servers/errors.h"
-#include "servers/publish.h"
-#include "servers/slog.h"
+#include "transfer/publish.h"
+#include "transfer/slog.h"
 #include "servers/texts.h"
 #include "servers/veskreset/veskreset.h"
 #include "servers/veskreset/veskreset_texts.h"

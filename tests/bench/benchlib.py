@@ -113,8 +113,10 @@ def measure(port, requests, rounds):
     conns = {r.name: http.client.HTTPConnection("127.0.0.1", port, timeout=60)
              for r in requests}
     try:
-        for r in requests:
-            for _ in range(WARM_UP):
+        # in turn, as the rounds: a connection idle past Apache's keep-alive
+        # timeout while the others warm up would be closed
+        for _ in range(WARM_UP):
+            for r in requests:
                 timed(conns[r.name], r)
         times = {r.name: [] for r in requests}
         for _ in range(rounds):

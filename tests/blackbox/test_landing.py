@@ -80,8 +80,9 @@ class CommandWords(LandingCase):
             ("da7", "about"), ("d12a", "about"), ("d12345678901a7", "about"),
             ("d12a12345678901", "about"), ("d-1a7", "about"), ("d12a-7", "about"),
             ("d12 a7", "about"), ("d12a7%00", "card"),
-            ("d12a8", "io"), ("d12a9999999999", "io"), ("d12a2147483648", "io"),
-            ("g12a99", "io"), ("g12a4294967298", "io"),
+            # slots beyond the tables: the card of the error record, a group without goods
+            ("d12a8", "error card"), ("d12a9999999999", "error card"), ("d12a2147483648", "error card"),
+            ("g12a99", "no goods"), ("g12a4294967298", "no goods"),
         ]
         for word, kind in cases:
             with self.subTest(word=word):
@@ -91,11 +92,26 @@ class CommandWords(LandingCase):
                 elif kind == "about":
                     self.assertTrue(page.endswith(about), page[-300:])
                 else:
-                    self.assertTrue(page.startswith(b"<table border=1  width=100% cellpadding=15"))
-                    self.assertIn(b"<b>" + enc(TEXTS[False]["io"]) + b"</b>", page)
-                    self.assertNotIn(b"<html>", page)
+                    self.assert_beyond_the_table(page, kind, False)
         self.assertEqual(self.baskets(), ["12.tmp"])
         self.assertEqual(self.counter(), "30")
+
+    def assert_beyond_the_table(self, page, kind, english):
+        self.assertIn(b"<html>", page)
+        self.assertNotIn(enc(TEXTS[english]["io"]), page)
+        if kind == "error card":
+            self.assertIn(b"<font color=\"nam\">-666</font></td>", page)
+        else:
+            self.assertIn(enc(TEXTS[english]["none"]), page)
+
+    def test_stale_banners_beyond_the_tables_in_both_editions(self):
+        # a banner left from before the owner removed goods or groups, new client
+        for english in EDITIONS:
+            for word, kind in (("d0a500", "error card"), ("g0a50", "no goods")):
+                with self.subTest(word=word, english=english):
+                    before = len(self.baskets())
+                    self.assert_beyond_the_table(self.land(word, english), kind, english)
+                    self.assertEqual(len(self.baskets()), before + 1)
 
     def test_client_zero_starts_a_new_client_and_others_do_not(self):
         for english in EDITIONS:

@@ -32,7 +32,7 @@
 
 #include "servers/globals.h"
 #include "servers/ioerror.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "tables/towardb.h"
 #include "tests/fuzz/fuzz_socket.h"
 

@@ -32,7 +32,7 @@
 
 #include "foundation/clock.h"
 #include "servers/globals.h"
-#include "servers/publish.h"
+#include "transfer/publish.h"
 #include "servers/veskgetzam/veskgetzam.h"
 #include "servers/veskgetzam/veskgetzam_stock.h"
 #include "tables/towardb.h"

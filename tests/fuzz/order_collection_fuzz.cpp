@@ -37,7 +37,7 @@
 
 #include "foundation/clock.h"
 #include "servers/globals.h"
-#include "servers/publish.h"
+#include "transfer/publish.h"
 #include "servers/texts.h"
 #include "servers/veskgetzam/veskgetzam.h"
 #include "servers/veskgetzam/veskgetzam_keys.h"

@@ -30,7 +30,7 @@
 #include "servers/globals.h"
 #include "servers/handshake.h"
 #include "servers/ioerror.h"
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "servers/veskgetop/veskgetop.h"
 #include "servers/veskop/veskop.h"
 #include "servers/veskpass/veskpass.h"

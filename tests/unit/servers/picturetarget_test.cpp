@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "servers/publish.h"
-#include "servers/slog.h"
+#include "transfer/publish.h"
+#include "transfer/slog.h"
 #include "tests/support/scratch_dir.h"
 #include "transfer/chunk.h"
 

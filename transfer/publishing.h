@@ -1,11 +1,11 @@
 // publishing.h - a set of working copies put live: the stock recounted and
 // published under the shop's order locks, and a publishing cut short
-// finished by the next exchange.
+// finished by the next exchange or by the shop's next request.
 //
 // Interface:
 //   syncWorkingCopies(tables)  the working copies of the set (those that
 //                              exist) synced, ready for markPublishing
-//                              (servers/publish.h)
+//                              (publish.h)
 //   publishWorkingCopies(tables, doneLine)
 //                              under the shop's order locks (orderlocks.h):
 //                              the stock working copy recounted
@@ -18,6 +18,14 @@
 //   finishPublishing()         when a publishing marker is there: kFinishLine
 //                              logged, the stock working copy counted afresh
 //                              and the set it names published as above
+//   finishPublishingAtOnce()   for a caller that is no exchange (a shop
+//                              request): when the exchange lock can be had
+//                              at once (transfer/exchangelock.h) and a
+//                              publishing marker is there, finishPublishing
+//                              with none of its lines logged but one:
+//                              kAtOnceDoneLine once the marker is gone, else
+//                              kAtOnceFailedLine (unless that is the log's
+//                              last line already)
 //   kOrderLocksText            the shop's order lock files could not be made
 //
 // Contract: the shop's order submission takes "zam.lck", then "elzam.lck",
@@ -32,12 +40,28 @@
 // publishing marker, so the next exchange tries again; the exchanges call
 // finishPublishing after the handshake and before anything else (a reset or
 // update before it prepares new working copies, which removes the marker).
+//
+// finishPublishingAtOnce never waits for the exchange lock: a live exchange
+// holding it finishes the publishing itself, and while it waits for its
+// manager the request goes on. Holding it, it removes a stock lock file of
+// the update directory as beginExchange does (only the lock's holder takes
+// that file, so one found was left by a holder that was killed). Killed
+// anywhere, it leaves the marker, so the next caller finishes again. The
+// working directory must be the update directory.
 #pragma once
 
 // the shop's order lock files could not be created
 inline constexpr char kOrderLocksText[] = "Nie mozna zalozyc blokad plikow zamowien\n";
 // a publishing cut short is finished
 inline constexpr char kFinishLine[] = "Dokonczenie publikacji baz z przerwanej wymiany\n";
+
+// a shop request finished a publishing cut short
+inline constexpr char kAtOnceDoneLine[] = "Sklep dokonczyl publikacje baz z przerwanej wymiany\n";
+// a shop request could not finish it (the marker stays)
+inline constexpr char kAtOnceFailedLine[] = "Sklep nie mogl dokonczyc publikacji baz z przerwanej wymiany\n";
+
+// AtOnce - what finishPublishingAtOnce did
+enum class AtOnce { Nothing, Busy, Done, Failed };
 
 // syncWorkingCopies - the set's working copies on the disk
 void syncWorkingCopies(unsigned tables);
@@ -47,3 +71,6 @@ void publishWorkingCopies(unsigned tables, const char* doneLine);
 
 // finishPublishing - a publishing cut short, finished
 void finishPublishing();
+
+// finishPublishingAtOnce - a publishing cut short finished when the exchange lock is free now
+AtOnce finishPublishingAtOnce();

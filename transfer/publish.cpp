@@ -1,5 +1,5 @@
 // publish.cpp - whole-file copies by rename, and removal (see publish.h).
-#include "servers/publish.h"
+#include "transfer/publish.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 
 #include "foundation/durable.h"
 #include "foundation/replacefile.h"
-#include "servers/slog.h"
-#include "servers/worktables.h"
+#include "transfer/slog.h"
+#include "transfer/worktables.h"
 
 static_assert(std::endian::native == std::endian::little, "the marker's int32 is written as it is held");
 

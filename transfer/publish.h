@@ -31,16 +31,16 @@
 // update directory are the ones a completed reset or update published:
 // while an exchange prepares and fills them (and after one that broke off
 // or was refused) they may be empty or partial, and it is absent. The
-// exchanges that touch it run one at a time under the exchange lock
-// (servers/exlock.h).
+// exchanges that touch it, and a shop request finishing a publishing, run
+// one at a time under the exchange lock (transfer/exchangelock.h).
 //
 // The publishing marker holds one int32 (little-endian): the set of tables,
 // bit i for kTables[i]. It is written (through a synced temporary file and
 // a synced folder) only once the working copies it names have been synced,
 // and removed only once every one of them has been copied over its live
 // file, so while it is there the working copies are complete and the live
-// tables may be a mixture of two generations: the next exchange publishes
-// them again before anything else (servers/publishing.h).
+// tables may be a mixture of two generations: the shop's next request or
+// the next exchange publishes them again (publishing.h).
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,7 @@ inline constexpr char kPublishingMarker[] = "baza/publikowanie";
 
 // PublishingMark - the publishing marker's content
 struct PublishingMark {
-    int32_t tables;  // bit i: kTables[i] (servers/worktables.h)
+    int32_t tables;  // bit i: kTables[i] (worktables.h)
 };
 static_assert(sizeof(PublishingMark) == 4);
 

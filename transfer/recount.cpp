@@ -1,7 +1,7 @@
 // recount.cpp - the servers' stock recount (see recount.h).
-#include "servers/recount.h"
+#include "transfer/recount.h"
 
-#include "servers/slog.h"
+#include "transfer/slog.h"
 #include "tables/standb.h"
 #include "tables/towardb.h"
 

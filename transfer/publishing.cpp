@@ -1,11 +1,11 @@
 // publishing.cpp - working copies put live (see publishing.h).
-#include "servers/publishing.h"
+#include "transfer/publishing.h"
 
-#include "servers/orderlocks.h"
-#include "servers/publish.h"
-#include "servers/recount.h"
-#include "servers/slog.h"
-#include "servers/worktables.h"
+#include "transfer/orderlocks.h"
+#include "transfer/publish.h"
+#include "transfer/recount.h"
+#include "transfer/slog.h"
+#include "transfer/worktables.h"
 
 // syncWorkingCopies - each of the set that exists
 void syncWorkingCopies(unsigned tables) {

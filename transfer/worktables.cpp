@@ -1,5 +1,5 @@
 // worktables.cpp - the seven table files (see worktables.h).
-#include "servers/worktables.h"
+#include "transfer/worktables.h"
 
 #define VELNORA_TABLE(ext) \
     { ext, "baza/dafault." ext, "../baza/dafault." ext }

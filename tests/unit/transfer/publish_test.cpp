@@ -1,7 +1,7 @@
 // publish_test.cpp - whole table files copied by rename and removed: the
 // results copyFile and deleteFile give, and a reader that holds the old file
 // open keeps reading it whole.
-#include "servers/publish.h"
+#include "transfer/publish.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "servers/orderlocks.h"
+#include "transfer/orderlocks.h"
 #include "tables/orderundo.h"
 #include "tables/standb.h"
 #include "tests/support/scratch_test.h"

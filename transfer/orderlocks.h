@@ -1,5 +1,6 @@
 // orderlocks.h - the shop's own order lock files, held by a manager
-// exchange while it works on the live order files or the stock counted from them.
+// exchange (or a shop request finishing a publishing, publishing.h) while it
+// works on the live order files or the stock counted from them.
 //
 // Interface:
 //   ShopOrderLocks locks;     takes "../zam.lck", then "../elzam.lck" (the
@@ -13,11 +14,6 @@
 //   locks.mark()              marks both files now
 //   HeldOrderFile<M>          a keyed-record manager M (transfer/kvmanagers.h)
 //                             whose synchronisation steps call keep()
-//   HeldLinkWait wait(locks); for its scope every wait on sockClient runs in
-//                             slices of kHeldSliceSeconds: each slice that
-//                             passes in silence marks both files, every byte
-//                             that moves keeps them; the manager may stay
-//                             silent up to kIdleSeconds, as at any other time
 //
 // Contract: the locks follow the lock rule (foundation/mlock.h): a lock a
 // living shop process holds is waited for, one left behind by a process that
@@ -31,24 +27,19 @@
 // released. Since a held lock file counts as abandoned once its modification
 // time is kLockStaleSeconds old, the exchange marks it again at every step of
 // a synchronisation and while bytes move (keep), and at every slice of a
-// wait on the manager (mark), so no two marks lie that far apart while the
-// process lives. A manager stores the orders it fetched before it sends
-// their new keys, and may take long over it: it gets the whole idle limit,
-// since an exchange cut short there would leave them under their temporary
-// keys, to be fetched again by the next one. A shop request meanwhile waits
+// wait on the manager (mark, in the servers), so no two marks lie
+// that far apart while the process lives. A shop request meanwhile waits
 // for the locks as the lock rule says. When a lock file cannot be created at all, held() is false (and
 // the order lock, if it was taken, is kept until the object goes). The
 // destructor removes the files it took, the line file's first.
 #pragma once
 
-#include "foundation/sockio.h"
 #include "tables/orderundo.h"
 #include "transfer/kvmanagers.h"
 
 inline constexpr char kShopOrderLock[] = "../zam.lck";
 inline constexpr char kShopLineLock[] = "../elzam.lck";
 inline constexpr long kLockKeepSeconds = 10;
-inline constexpr int kHeldSliceSeconds = 10;
 
 // ShopOrderLocks - "../zam.lck" and "../elzam.lck" for one scope
 class ShopOrderLocks {
@@ -68,24 +59,6 @@ class ShopOrderLocks {
   private:
     OrderLocks locks_;  // released, the line lock first, when the object goes
     long marked_ = 0;
-};
-
-// HeldLinkWait - waits on sockClient in slices that keep the locks fresh
-class HeldLinkWait : public SlowLink {
-  public:
-    // HeldLinkWait - slices on sockClient, this in force; locks must outlive this object
-    explicit HeldLinkWait(ShopOrderLocks& locks);
-    // ~HeldLinkWait - the idle limit and the SlowLink as they were
-    ~HeldLinkWait() override;
-    HeldLinkWait(const HeldLinkWait&) = delete;
-    HeldLinkWait& operator=(const HeldLinkWait&) = delete;
-
-    bool Quiet(int times) override;
-    void Moved() override;
-
-  private:
-    ShopOrderLocks& locks_;
-    SlowLink* previous_;
 };
 
 // HeldOrderFile - a synchronisation manager M of records I that keeps the

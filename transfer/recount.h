@@ -1,5 +1,6 @@
-// recount.h - the stock recount as the reset, update and order exchanges run
-// it, on the working copies of the update directory.
+// recount.h - the stock recount as the reset, update and order exchanges (and
+// a shop request finishing a publishing) run it, on the working copies of
+// the update directory.
 //
 // Interface:
 //   recountStock(goods, stock)   opens the goods table at goods and the stock

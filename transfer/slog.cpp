@@ -1,5 +1,5 @@
-// slog.cpp - the servers' log "update.log".
-#include "servers/slog.h"
+// slog.cpp - the servers' log "update.log" (see slog.h).
+#include "transfer/slog.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +12,7 @@ Tempfile& slog() {
 
 // logLine - format into the log and flush
 void logLine(const char* format, ...) {
+    if (LogHush::active()) return;
     FILE* f = slog();
     if (f == nullptr) return;
     va_list args;
