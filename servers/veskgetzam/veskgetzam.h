@@ -62,11 +62,17 @@
 // exchange publishes the goods and the stock again first. No basket file and no picture is deleted.
 #pragma once
 
+#include "servers/veskgetzam/veskgetzam_keys.h"
+
 // veskgetzamExchange - orders out, stock numbers in, goods and stock published
 void veskgetzamExchange();
 
 // collectOrders - both order files synchronised and renumbered under the shop's locks
 void collectOrders();
+
+// finishCutCollection - an exchange cut short finished from its kept keys and
+// values; true when one was cut short; the values it could not settle into unsettled
+bool finishCutCollection(PendingValues& unsettled);
 
 // takeWorkingCopies - the goods and stock working copies from the live tables, unless published
 void takeWorkingCopies();
