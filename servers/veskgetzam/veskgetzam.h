@@ -74,6 +74,13 @@ void collectOrders();
 // values; true when one was cut short; the values it could not settle into unsettled
 bool finishCutCollection(PendingValues& unsettled);
 
+// settleTaken - every record renamed to a new key of the pairs whose stamp
+// is not below its file's value gets value - 1: the manager holds it since
+// that synchronisation, so it counts as existing then (a shop's clock ahead
+// of the manager's would leave it above, and a record the owner deleted at
+// the manager would be offered to it again as new)
+void settleTaken(const KeyPairs& orders, const KeyPairs& lines, const PendingValues& values);
+
 // takeWorkingCopies - the goods and stock working copies from the live tables, unless published
 void takeWorkingCopies();
 

@@ -9,8 +9,9 @@
 // (they were not taken, and must be offered again rather than deleted as
 // handled), and only then is the value stored as SlaveVal where it is
 // higher: the records the cut synchronisation took under the manager's keys
-// now lie below it, so one the owner deletes at the manager is deleted here
-// too and never offered back as new.
+// now lie below it (settleTaken lowers those whose own stamp was not), so
+// one the owner deletes at the manager is deleted here too and never offered
+// back as new.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -75,7 +76,35 @@ bool settle(const char* path, int32_t value) {
     return file.sync();
 }
 
+// lowerTaken - each record renamed to a key of pairs with a stamp not below
+// value given value - 1; the file synced when anything changed
+template <class M, class I>
+void lowerTaken(const char* path, const KeyPairs& pairs, int32_t value) {
+    if (value <= 0 || pairs.empty()) return;
+    std::set<int32_t> taken;
+    for (const auto& pair : pairs) taken.insert(pair.second);
+    M file(path);
+    if (!file.isopen()) return;
+    bool changed = false;
+    I rec;
+    for (long k = file.numitems() - 1; k >= 0; --k) {
+        file.read(&rec, k);
+        if (!file.allokie()) break;
+        if (rec.numid != k || taken.count(rec.ID) == 0 || rec.stamp < value) continue;
+        file.writekvAt(&rec, rec.ID, k, value - 1);
+        if (!file.allokie()) break;
+        changed = true;
+    }
+    if (changed) file.sync();
+}
+
 }  // namespace
+
+// settleTaken - the records the manager took, below its values
+void settleTaken(const KeyPairs& orders, const KeyPairs& lines, const PendingValues& values) {
+    lowerTaken<TtemplKVZamowienieMan, zamowienieitem>(SERVER_FILE_ZAMOWIENIE, orders, values.orders);
+    lowerTaken<TtemplKVElemZamMan, elemzamitem>(SERVER_FILE_ELEMZAM, lines, values.lines);
+}
 
 // finishCutCollection - the kept keys made, the kept values settled; whether a file was found
 bool finishCutCollection(PendingValues& unsettled) {
@@ -88,11 +117,13 @@ bool finishCutCollection(PendingValues& unsettled) {
     if (!orders.empty() || !lines.empty()) {
         logLine("%s", kPendingKeysDoneLine);
         ZamowieniaKeyUpdateRegistry kept(Path(SERVER_FILE_ZAMOWIENIE, '/'), Path(SERVER_FILE_ELEMZAM, '/'));
-        kept.TakePairs(temporaryOnly<TtemplKVZamowienieMan>(SERVER_FILE_ZAMOWIENIE, orders),
-                       temporaryOnly<TtemplKVElemZamMan>(SERVER_FILE_ELEMZAM, lines));
+        orders = temporaryOnly<TtemplKVZamowienieMan>(SERVER_FILE_ZAMOWIENIE, orders);
+        lines = temporaryOnly<TtemplKVElemZamMan>(SERVER_FILE_ELEMZAM, lines);
+        kept.TakePairs(orders, lines);
         kept.ChangeKeys();
         syncNamedFile(SERVER_FILE_ELEMZAM);
         syncNamedFile(SERVER_FILE_ZAMOWIENIE);
+        settleTaken(orders, lines, values);
     }
     if (!settle<TtemplKVZamowienieMan, zamowienieitem>(SERVER_FILE_ZAMOWIENIE, values.orders))
         unsettled.orders = values.orders;

@@ -153,9 +153,11 @@ void dropOrphanLines() {
     logLine(kOrphanLinesLine, dropped);
 }
 
-// renumber - the registry's pairs made in both files; true once both are on the disk
-bool renumber(ZamowieniaKeyUpdateRegistry& reg) {
+// renumber - the registry's pairs made in both files, the records taken
+// below the manager's values; true once both are on the disk
+bool renumber(ZamowieniaKeyUpdateRegistry& reg, const PendingValues& values) {
     reg.ChangeKeys();
+    settleTaken(reg.OrderPairs(), reg.LinePairs(), values);
     const bool lines = syncNamedFile(SERVER_FILE_ELEMZAM) == 0;
     const bool orders = syncNamedFile(SERVER_FILE_ZAMOWIENIE) == 0;
     return lines && orders;
@@ -183,10 +185,10 @@ void collectOrders() {
         // their lines would name an order that no longer exists. The file
         // stays, without the pairs once they are made, to tell the next
         // exchange that this one was cut short.
-        if (renumber(ZamReg)) {
+        if (renumber(ZamReg, run.values)) {
             if (!savePendingKeys({}, {}, run.values)) logLine("%s", kPendingKeysNotSavedLine);
         }
         throw;
     }
-    if (renumber(ZamReg)) removePendingKeys();
+    if (renumber(ZamReg, run.values)) removePendingKeys();
 }

@@ -18,6 +18,7 @@ comes once more, as new. Runs in a private network namespace.
 import collections
 import os
 import re
+import struct
 import signal
 import sys
 import time
@@ -114,6 +115,21 @@ class OrderExchangeKilled(OrderExchangeCase):
         manager.lines.records.clear()
         return names
 
+    def keys_lost(self, manager):
+        """whether the manager holds a key that reached neither the shop's
+        files nor the kept key file: the kill fell after the manager sent its
+        new keys and before the shop kept them."""
+        kept = set()
+        if os.path.exists(self.tree.path(KEYS_FILE)):
+            data = self.tree.get(KEYS_FILE)
+            tag, orders, lines, _, _ = struct.unpack_from("<5i", data)
+            self.assertEqual(tag, 0x325a4b56)
+            pairs = struct.unpack_from("<%di" % (2 * (orders + lines)), data, 20)
+            kept = set(pairs[1::2])
+        files = orders_peer.order_files(self.tree.cgi)
+        held = set(files.orders) | set(files.lines) | kept
+        return not (set(manager.orders.records) | set(manager.lines.records)) <= held
+
     def settled(self, manager, deleted, inherent):
         """two clean exchanges, then both sides as the module says."""
         for _ in range(2):
@@ -185,7 +201,8 @@ class OrderExchangeKilled(OrderExchangeCase):
                 if not self.traced(manager, syscall, n):
                     break
                 with self.subTest(syscall=syscall, n=n):
-                    self.settled(manager, self.owner_deletes_everything(manager), True)
+                    inherent = self.keys_lost(manager)
+                    self.settled(manager, self.owner_deletes_everything(manager), inherent)
             self.assertGreater(n, 3, syscall)
 
 
