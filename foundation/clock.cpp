@@ -20,6 +20,18 @@ Clock* current = nullptr;
 
 }  // namespace
 
+// Clock::BootTime - the real time less the time since the boot, both read
+// from the kernel in one go, rounded down
+long Clock::BootTime() {
+    timespec real{}, up{};
+    if (clock_gettime(CLOCK_REALTIME, &real) != 0 || clock_gettime(CLOCK_BOOTTIME, &up) != 0) return 0;
+    long long ns =
+        (static_cast<long long>(real.tv_sec) - up.tv_sec) * 1000000000LL + (real.tv_nsec - up.tv_nsec);
+    long long s = ns / 1000000000LL;
+    if (ns < 0 && ns % 1000000000LL != 0) --s;
+    return static_cast<long>(s);
+}
+
 // SystemClock::Now - seconds since 1970 from the system
 long SystemClock::Now() { return static_cast<long>(std::time(nullptr)); }
 

@@ -10,6 +10,8 @@
 //   FastClock c(rate);          real dates, but every wait rate times shorter
 //   CurrentClock().RealMillis(ms)  how long the kernel is to time a wait of ms
 //                               on this clock (a socket time-out, a timer)
+//   CurrentClock().BootTime()   when the machine last started, in the same
+//                               seconds as Now (whole, rounded down)
 //
 // Contract: production code never calls time() or sleep() for anything a
 // test must control (lock waits, record stamps); it asks CurrentClock().
@@ -29,6 +31,9 @@ class Clock {
     // RealMillis - the real milliseconds a wait of ms on this clock lasts; at
     // least 1 for a positive ms, since a time-out of 0 means none at all
     virtual long RealMillis(long ms) { return ms; }
+    // BootTime - when the machine started, in Now's seconds: the system's
+    // real time less the time it has run (no /proc needed)
+    virtual long BootTime();
 };
 
 // SystemClock - the real clock: time() and nanosleep()
@@ -42,12 +47,14 @@ class SystemClock : public Clock {
 // test drivers put it in force to make dates, stamps and lock waits repeatable
 class StandingClock : public Clock {
   public:
-    explicit StandingClock(long now) : now_(now) {}
+    explicit StandingClock(long now, long boot = 0) : now_(now), boot_(boot) {}
     long Now() override { return now_; }
     void SleepMillis(int) override {}
+    long BootTime() override { return boot_; }
 
   private:
     long now_;
+    long boot_;  // 0: the machine counts as started before any date the clock gives
 };
 
 // FastClock - the system's dates, stamps and lock-file ages, with every wait

@@ -53,7 +53,10 @@ bool holderGone(const char* path) {
 
 // isAbandoned - the lock file at path, of status st, is no one's lock any more
 bool isAbandoned(const char* path, const struct stat& st, long now) {
-    return holderGone(path) || now - static_cast<long>(st.st_mtime) > kLockStaleSeconds;
+    const long mtime = static_cast<long>(st.st_mtime);
+    if (mtime < CurrentClock().BootTime()) return true;
+    if (st.st_size == 0 && now - mtime > kLockEmptySeconds) return true;
+    return holderGone(path) || now - mtime > kLockStaleSeconds;
 }
 
 // breakAbandoned - remove the lock file judged abandoned from `judged`

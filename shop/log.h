@@ -13,17 +13,30 @@
 //   ~LOG()          flushes, releases the lock, closes.
 //   getHandler()    the open stdio handle.
 //   makename(buf)   writes the month's file name into buf (at least 32 bytes).
-//   operator<<      writes a long ("%ld"), int ("%d"), char ("%c") or text
-//                   ("%s") and returns the object.
+//   operator<<      adds a long ("%ld"), int ("%d"), char ("%c") or text
+//                   ("%s") to the entry and returns the object.
+//   dopisz(text)    adds text to the entry byte for byte, zero bytes too.
+//   zapisz(synced)  writes the entry so far in one write and, with synced,
+//                   brings the log to the disk; false when it could not all
+//                   be written or synced. The entry starts afresh.
+//   kSeparator      "\n" + 50 "-" + "\n", the line that ends every entry.
 //
 // Contract: the lock spans construction to destruction, so at most one log
-// holder of all shop processes runs at a time; everything written is flushed
-// before the lock is released, so entries of different processes never
-// interleave. The lock dies with the process in any case.
+// holder of all shop processes runs at a time. What is added reaches the
+// file only through zapisz or the destructor, each time in one write, so
+// an entry written with its separator is never cut between the two by a
+// kill, and entries of different processes never interleave. A log whose
+// last entry was cut short (the file does not end with the separator: an
+// older version was killed between an entry and its separator, or a power
+// loss kept part of the last write) gets the separator before this
+// object's first entry, in the same write: the next entry starts on its
+// own. The lock dies with the process in any case.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 // lokalnyCzas - the local time now, through the clock seam (foundation/clock.h);
 // the log name and the order-number and date lines are made from it.
@@ -42,6 +55,9 @@ class LOG {
         const char* text_;  // not owned: a literal
     };
 
+    static constexpr char kSeparator[] = "\n--------------------------------------------------\n";
+    static_assert(sizeof(kSeparator) == 1 + 50 + 1 + 1);
+
     explicit LOG(const char* mode);
     ~LOG();
     LOG(const LOG&) = delete;
@@ -54,8 +70,12 @@ class LOG {
     LOG& operator<<(int v);
     LOG& operator<<(char v);
     LOG& operator<<(const char* v);
+    LOG& dopisz(const std::string& text);
+    bool zapisz(bool synced);
 
   private:
     char name_[256];
     FILE* handle_;
+    std::string wpis_;    // the entry added since the last write
+    bool ciety_ = false;  // the file's last entry has no separator yet
 };

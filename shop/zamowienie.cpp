@@ -16,12 +16,9 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/durable.h"
-
 namespace {
 
-const char kSeparator[] = "\n--------------------------------------------------\n";
-static_assert(sizeof(kSeparator) == 1 + 50 + 1 + 1);
+const char* const kSeparator = LOG::kSeparator;
 
 const char kMailHeader[] = "Content-Type: text/plain; charset=iso-8859-2";
 
@@ -86,8 +83,9 @@ ZAMOWIENIE::~ZAMOWIENIE() {
     basket_.reset();
     open_ = false;
     if (log_) {
-        // text still held back belongs to an entry that did not happen
-        *log_ << kSeparator;
+        // text still held back belongs to an entry that did not happen; an
+        // entry zapiszLog ended has its separator already
+        if (!zakonczony_) *log_ << kSeparator;
         log_.reset();
     }
     mail_.reset();
@@ -187,15 +185,16 @@ int ZAMOWIENIE::removeFile(const char* name) {
 // ZAMOWIENIE::wstrzymajLog - hold the log's text back from now on.
 void ZAMOWIENIE::wstrzymajLog() { holding_ = true; }
 
-// ZAMOWIENIE::zapiszLog - write what was held back, synced; all later text at once.
+// ZAMOWIENIE::zapiszLog - what was held back and the separator, in one
+// write, synced; later text makes an entry of its own.
 bool ZAMOWIENIE::zapiszLog() {
     holding_ = false;
     bool written = true;
-    if (log_ && !held_.empty()) {
-        FILE* f = log_->getHandler();
-        written = std::fwrite(held_.data(), 1, held_.size(), f) == held_.size();
-        // a short write leaves part of the entry: the separator still ends it
-        written = syncStream(f) == 0 && written;
+    if (log_) {
+        log_->dopisz(held_);
+        log_->dopisz(kSeparator);
+        written = log_->zapisz(true);
+        zakonczony_ = true;
     }
     held_.clear();
     return written;
@@ -204,10 +203,12 @@ bool ZAMOWIENIE::zapiszLog() {
 // ZAMOWIENIE::doLogu - text to the log, or held back for it.
 void ZAMOWIENIE::doLogu(const std::string& text) {
     if (!log_) return;
-    if (holding_)
+    if (holding_) {
         held_ += text;
-    else
-        std::fwrite(text.data(), 1, text.size(), log_->getHandler());
+    } else {
+        log_->dopisz(text);
+        zakonczony_ = false;
+    }
 }
 
 // ZAMOWIENIE::writeNrZam - the order-number line, to the mail and the log.

@@ -32,16 +32,19 @@
 //   odmowy()            the recipients the last SendMail found refused.
 //   nrZam()             the order-number line writeNrZam wrote last.
 //   wstrzymajLog()      from now on the log's text is held back ...
-//   zapiszLog()         ... until this writes it and brings the log to the
-//                       disk; later text goes at once. False when the text
-//                       could not all be written or synced.
+//   zapiszLog()         ... until this writes it with the separator, in one
+//                       write, and brings the log to the disk; later text
+//                       makes an entry of its own, written with its
+//                       separator when the object goes. False when the
+//                       text could not all be written or synced.
 //                       Text still held back when the object goes is never
 //                       written: an order undone leaves only the separator.
 //   naglowek, linia     the object's own buffers, passed back by the handlers.
 //
 // Contract: the destructor closes the basket, ends a log entry with the
-// separator "\n" + 50 "-" + "\n" (also when nothing else was written) and
-// releases the log, then drops the mail unsent. A mail leaves only through
+// separator "\n" + 50 "-" + "\n" (also when nothing else was written; not
+// again after zapiszLog) and releases the log, each entry in one write
+// (shop/log.h), then drops the mail unsent. A mail leaves only through
 // SendMail, which throws EmailExcept on failure.
 #pragma once
 
@@ -134,8 +137,9 @@ class ZAMOWIENIE {
     std::unique_ptr<LOG> log_;
     bool open_ = false;
     std::unique_ptr<FILE, FileCloser> basket_;
-    std::string nrZam_;     // the last order-number line
-    bool holding_ = false;  // log text is held back in held_
+    std::string nrZam_;        // the last order-number line
+    bool holding_ = false;     // log text is held back in held_
+    bool zakonczony_ = false;  // zapiszLog ended the entry and nothing came after
     std::string held_;
 };
 

@@ -14,6 +14,9 @@
 //   addkvSlave(item)        adds under a new temporary ID; returns it
 //   updatekv(item, ID)      rewrites the live record with that ID, new stamp
 //   updatekvAt(item, ID, slot)  the same on a slot the caller located
+//   writekvAt(item, ID, slot, stamp)  the same under the given stamp (a
+//                           record a synchronisation received keeps the
+//                           stamp its peer gave it)
 //   delkv(ID)               frees it; the slot, or locateID's negative code
 //   updateID(old, new)      renames a record (stamp kept); raises LastUsedID
 //   updateIDAt(slot, new)   the same on a slot the caller located
@@ -37,7 +40,7 @@
 // read each; a slot that cannot be read ends the scan as a failure (it is
 // never taken for a free slot), leaving the table's error text for
 // allokie(). Every stamp given here is CurrentLinuxDateTime(), raised to
-// SlaveVal + 1 when not above SlaveVal. Records are written through the
+// SlaveVal + 1 when not above SlaveVal; writekvAt alone takes the caller's. Records are written through the
 // virtual write, so the slot rules of templ.h hold. The add, update and
 // rename operations also put the slot, ID and stamp they settle into the
 // caller's buffer. Header rewrites here start from the header as just read
@@ -189,7 +192,12 @@ class PLIKTABLICAKV : public PLIKTABLICA<H, I, HID> {
         H h;
         this->readheader(&h);
         if (!this->allokie()) return;
-        item->stamp = newstamp(h);
+        writekvAt(item, ID, slot, newstamp(h));
+    }
+
+    // writekvAt - item into the slot a caller has located for ID, under stamp
+    void writekvAt(I* item, int32_t ID, long slot, int32_t stamp) {
+        item->stamp = stamp;
         item->numid = static_cast<int32_t>(slot);
         item->ID = ID;
         this->write(item, slot);

@@ -13,6 +13,7 @@
 //                   the add chose another ID
 //   DelRec, GetRec, UpdateRec   delete, read, rewrite (fresh stamp) the live
 //                   record with that ID
+//   KeepRec         rewrite the live record with that ID under a given stamp
 //   ValidateIDsSlave / ValidateIDsMaster   nothing for club members; orders
 //                   (70) and order lines (80) hand their pairs to the order
 //                   key registry (transfer/zambrigge.h)
@@ -183,6 +184,16 @@ class TemplKVManager : public PLIKTABLICAKV<H, I, N>, public VKVtemplstructManag
         if (slot < 0) kvRunError();
         I copy = r;
         this->updatekvAt(&copy, id, slot);
+        if (!this->allokie()) kvRunError();
+    }
+
+    // KeepRec - r over the live record with id, under its slot, ID and the given stamp
+    void KeepRec(const I& r, int id, int32_t stamp) override {
+        const long slot = slotOf(id);
+        if (slot == -2) return;
+        if (slot < 0) kvRunError();
+        I copy = r;
+        this->writekvAt(&copy, id, slot, stamp);
         if (!this->allokie()) kvRunError();
     }
 

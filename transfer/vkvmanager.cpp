@@ -19,7 +19,8 @@ VKVManager::VKVManager()
       newkeys(kListInitial, kListStep),
       peertab(kFileInitial, kFileStep),
       owntab(kFileInitial, kFileStep),
-      sock(-1) {}
+      sock(-1),
+      slave(false) {}
 
 // ~VKVManager - nothing beyond the tables
 VKVManager::~VKVManager() = default;

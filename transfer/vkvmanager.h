@@ -38,6 +38,16 @@
 // - SlaveVal is written last: a run broken off part-way leaves the records
 //   written so far (each whole) and the old SlaveVal, so the next run
 //   compares against the old value again and completes the work.
+// - A record the slave receives (update and insert lists) keeps the stamp
+//   the proxy's list gives it, never above the proxy's value P, instead of a
+//   fresh one: it is then equal on both sides and below the slave's next
+//   SlaveVal, so an unchanged record is not sent back at the next run, and
+//   one the proxy deletes meanwhile is deleted on the slave then, never
+//   offered back to it as new. The proxy gives what it receives a fresh
+//   stamp, as the manager does.
+// - SlaveBeforeNewKeys is called once the slave has answered the insert
+//   requests and before it waits for their new keys: the records it wrote
+//   can be brought to the disk while the proxy stores what it fetched.
 // - Both traces are opened for appending for the length of the run and
 //   closed as an error passes; each piece is flushed as written.
 #pragma once
@@ -98,6 +108,8 @@ class VKVManager {
     virtual void ValidateIDsMaster(const KVTable& old, const KVTable& fresh) = 0;
     // OwnTableFault - why the last CreateKVT could not build the own table (kNone: it could)
     virtual KVTableFault OwnTableFault() const { return {}; }
+    // SlaveBeforeNewKeys - hook: the slave's writes of this run are done, its new keys not yet here
+    virtual void SlaveBeforeNewKeys() {}
 
   protected:
     // SendValue - v as a type-2 chunk of 4 bytes
@@ -114,4 +126,5 @@ class VKVManager {
     KVTable peertab;  // the peer's keys (proxy)
     KVTable owntab;   // the own keys, built by CreateKVT
     int sock;         // -1: none
+    bool slave;       // this run is the slave's side: received records keep the proxy's stamps
 };

@@ -26,6 +26,7 @@ void VKVManager::BeProxy(unsigned s) {
     Tempfile log(kProxyLogName, "a", false);
     EmptyTables();
     sock = static_cast<int>(s);
+    slave = false;
     if (CreateKVT() != 0) kvRunError();
 
     hisval = RecvValue();

@@ -3,6 +3,7 @@
 //
 // Interface (over five record operations a file binding supplies):
 //   UpdateRec(r, id)   write r over the record with that ID (none: nothing)
+//   KeepRec(r, id, stamp)  the same under the given stamp
 //   GetRec(r, id)      the record with that ID into r: 0, or -1 read
 //                      failure, -2 no such record (r unchanged)
 //   DelRec(id)         delete the record with that ID (none: nothing)
@@ -18,11 +19,17 @@
 //   run ends with the receive error before anything is written for it.
 // - A key the peer asks for that GetRec cannot deliver ends the run with the
 //   receive error; nothing is sent in its place.
+// - A received record is written with UpdateRec on the proxy's side (a
+//   fresh stamp) and with KeepRec on the slave's: the stamp of its list
+//   entry, or the proxy's value when the entry's is above it
+//   (transfer/vkvmanager.h).
 // - An inserted record is added only once its chunk has arrived whole, so a
 //   run broken off part-way never leaves a blank record behind that the next
 //   run would take for a real one.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "transfer/inchunks.h"
@@ -36,6 +43,8 @@ class VKVtemplstructManager : public VKVManager {
   public:
     // UpdateRec - write r over the record with that ID
     virtual void UpdateRec(const I& r, int id) = 0;
+    // KeepRec - write r over the record with that ID under stamp
+    virtual void KeepRec(const I& r, int id, int32_t stamp) = 0;
     // GetRec - the record with that ID into r; 0, -1 read failure, -2 none
     virtual int GetRec(I& r, int id) = 0;
     // DelRec - delete the record with that ID
@@ -58,7 +67,7 @@ class VKVtemplstructManager : public VKVManager {
 
     // RecvUpdateRecs - one chunk per entry, written over the record of its K
     int RecvUpdateRecs(const KVTable& t) override {
-        for (int i = 0; i < t.Numitem(); ++i) UpdateRec(RecvRec(), t[i].K);
+        for (int i = 0; i < t.Numitem(); ++i) Take(RecvRec(), t[i]);
         return t.Numitem();
     }
 
@@ -73,7 +82,7 @@ class VKVtemplstructManager : public VKVManager {
         for (int i = 0; i < t.Numitem(); ++i) {
             const I r = RecvRec();
             InsRec(t[i].K);
-            UpdateRec(r, t[i].K);
+            Take(r, t[i]);
         }
         return t.Numitem();
     }
@@ -92,6 +101,15 @@ class VKVtemplstructManager : public VKVManager {
     }
 
   protected:
+    // Take - a received record over the own record of e's K: the slave keeps
+    // the proxy's stamp (never above its value), the proxy stamps it afresh
+    void Take(const I& r, const KVStruct& e) {
+        if (this->slave)
+            KeepRec(r, e.K, std::min(e.V, this->hisval));
+        else
+            UpdateRec(r, e.K);
+    }
+
     // RecvRec - the next chunk, which must be one whole record of type N
     I RecvRec() {
         TChunkSingle<I, N> c;

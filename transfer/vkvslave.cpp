@@ -25,6 +25,7 @@ void VKVManager::BeSlave(unsigned s) {
     EmptyTables();
     Tempfile log(kSlaveLogName, "a", false);
     sock = static_cast<int>(s);
+    slave = true;
 
     // Before anything is sent: a file that cannot be read whole must not be
     // reported as holding fewer records, or the proxy would delete its copies.
@@ -50,6 +51,7 @@ void VKVManager::BeSlave(unsigned s) {
     insreq.ClearFrom(0);
     NextList(*this, insreq, log, "req o insy ");
     SendUpdateRecs(insreq);
+    SlaveBeforeNewKeys();
     newkeys.ClearFrom(0);
     NextList(*this, newkeys, log, "nowe keye ");
     ValidateIDsSlave(insreq, newkeys);

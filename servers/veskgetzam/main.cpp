@@ -5,6 +5,7 @@
 // its only argument, if any. Exit status 0, also after a caught failure.
 #include "servers/exlock.h"
 #include "servers/handshake.h"
+#include "servers/leftovers.h"
 #include "servers/listener.h"
 #include "transfer/publishing.h"
 #include "servers/startup.h"
@@ -14,6 +15,7 @@
 void mkupthread(int port) {
     ExchangeLock lock;
     if (!beginExchange(lock)) return;
+    sweepTemporaries();
     makeServer(port);
     handshake();
     finishPublishing();

@@ -39,20 +39,27 @@
 // stock table. A failure in a synchronisation raises the engine's text to
 // main's catch; the orders the manager had taken by then are renumbered all
 // the same, so the next exchange finds them under the manager's keys with
-// their lines still following them. A kill cannot be caught: so as soon as
-// a synchronisation has received the manager's new keys, and before it
-// stores the manager's value, the records it wrote are synced and the pairs
-// of both files so far are written to "noweklucze.dat"; the renumbering
-// syncs both files and only then removes it. An exchange killed anywhere in
-// between leaves the file, and the next order exchange, holding the order
-// locks, renumbers from it before anything else ("Dokonczenie zmiany kluczy
-// zamowien z przerwanej wymiany\n" in the log): no order the manager took is
-// left under a temporary key below the stored value, to be deleted on both
-// sides. Killed before the new keys arrived, the exchange leaves the
-// synchronisation's value as it was and the orders under their temporary
-// keys, offered again next time; a manager that had stored them by then
-// holds them twice (it stored them, but their new keys never reached the
-// shop), and none is lost. A stock table that does not arrive, or
+// their lines still following them. A kill cannot be caught. As it begins, the
+// exchange writes "noweklucze.dat" empty (a file found there later means
+// an exchange was cut short); each synchronisation brings the records it
+// wrote to the disk before the manager's new keys can arrive, and keeps the
+// pairs of both files so far with the manager's values in the file the
+// moment they arrive, before it stores the value; the renumbering syncs
+// both files and only then removes it. The next exchange, holding the
+// order locks, finishes from it before anything else ("Dokonczenie zmiany
+// kluczy zamowien z przerwanej wymiany\n" in the log; veskgetzam_kept.cpp):
+// pairs only onto records still under their temporary keys, then the
+// values, so nothing the manager took is left above its value, to come back
+// once the owner deletes it. Records the manager took are stamped below
+// its value once renamed, and received records keep its stamps
+// (transfer/vkvmanager.h), for the same reason. Killed after the manager
+// sent its new keys and before they were kept, the exchange leaves the
+// orders under their temporary keys: the next one offers them again and
+// stores no second copy of the manager's (same content as a temporary
+// record, after a cut), so the shop holds each once and the manager
+// deletes its first copy the time after. Order lines still under temporary
+// keys whose order the manager deleted are deleted before the lines are
+// synchronised. A stock table that does not arrive, or
 // a goods working copy that is missing or unusable, ends the exchange
 // through updateError after the orders and before any goods or stock file
 // changes. A failed recount or copy is logged and the exchange goes on.
@@ -62,11 +69,24 @@
 // exchange publishes the goods and the stock again first. No basket file and no picture is deleted.
 #pragma once
 
+#include "servers/veskgetzam/veskgetzam_keys.h"
+
 // veskgetzamExchange - orders out, stock numbers in, goods and stock published
 void veskgetzamExchange();
 
 // collectOrders - both order files synchronised and renumbered under the shop's locks
 void collectOrders();
+
+// finishCutCollection - an exchange cut short finished from its kept keys and
+// values; true when one was cut short; the values it could not settle into unsettled
+bool finishCutCollection(PendingValues& unsettled);
+
+// settleTaken - every record renamed to a new key of the pairs whose stamp
+// is not below its file's value gets value - 1: the manager holds it since
+// that synchronisation, so it counts as existing then (a shop's clock ahead
+// of the manager's would leave it above, and a record the owner deleted at
+// the manager would be offered to it again as new)
+void settleTaken(const KeyPairs& orders, const KeyPairs& lines, const PendingValues& values);
 
 // takeWorkingCopies - the goods and stock working copies from the live tables, unless published
 void takeWorkingCopies();

@@ -15,6 +15,7 @@
 
 static_assert(std::endian::native == std::endian::little, "the file's int32 are written as they are held");
 static_assert(offsetof(PendingKeysHead, orders) == 4 && offsetof(PendingKeysHead, lines) == 8);
+static_assert(offsetof(PendingKeysHead, ordersval) == 12 && offsetof(PendingKeysHead, linesval) == 16);
 static_assert(offsetof(PendingKeyPair, newkey) == 4);
 
 namespace {
@@ -30,6 +31,17 @@ void append(std::vector<char>& out, const T& v) {
     out.insert(out.end(), p, p + sizeof v);
 }
 
+// kOldHead - the head of an earlier version's file: tag and counts only
+constexpr std::size_t kOldHead = offsetof(PendingKeysHead, ordersval);
+
+// readHead - the head of either form; false when it is neither
+bool readHead(std::FILE* f, PendingKeysHead& head) {
+    head = PendingKeysHead{};
+    if (std::fread(&head, kOldHead, 1, f) != 1) return false;
+    if (head.tag == kPendingKeysOldTag) return true;
+    return head.tag == kPendingKeysTag && std::fread(&head.ordersval, sizeof head - kOldHead, 1, f) == 1;
+}
+
 // readPairs - n pairs from f into pairs; false when the file ends first
 bool readPairs(std::FILE* f, int32_t n, KeyPairs& pairs) {
     for (int32_t i = 0; i < n; ++i) {
@@ -43,33 +55,33 @@ bool readPairs(std::FILE* f, int32_t n, KeyPairs& pairs) {
 }  // namespace
 
 // savePendingKeys - head and pairs in one buffer, replaced whole
-bool savePendingKeys(const ZamowieniaKeyUpdateRegistry& reg) {
-    const KeyPairs orders = reg.OrderPairs();
-    const KeyPairs lines = reg.LinePairs();
+bool savePendingKeys(const KeyPairs& orders, const KeyPairs& lines, const PendingValues& values) {
     std::vector<char> out;
     append(out, PendingKeysHead{kPendingKeysTag, static_cast<int32_t>(orders.size()),
-                                static_cast<int32_t>(lines.size())});
+                                static_cast<int32_t>(lines.size()), values.orders, values.lines});
     for (const KeyPairs* pairs : {&orders, &lines})
         for (const auto& [from, to] : *pairs) append(out, PendingKeyPair{from, to});
     return replaceFile(kPendingKeysFile, out.data(), out.size(), kPlainMode) == 0;
 }
 
 // loadPendingKeys - the head checked, then exactly the pairs it announces
-int loadPendingKeys(KeyPairs& orders, KeyPairs& lines) {
+int loadPendingKeys(KeyPairs& orders, KeyPairs& lines, PendingValues& values) {
     orders.clear();
     lines.clear();
+    values = PendingValues{};
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(kPendingKeysFile, "rb"));
     if (!f) return 0;
     PendingKeysHead head;
     char extra;
-    if (std::fread(&head, sizeof head, 1, f.get()) != 1 || head.tag != kPendingKeysTag || head.orders < 0 ||
-        head.lines < 0 || head.orders > kPendingKeysMax || head.lines > kPendingKeysMax ||
-        !readPairs(f.get(), head.orders, orders) || !readPairs(f.get(), head.lines, lines) ||
-        std::fread(&extra, 1, 1, f.get()) != 0) {
+    if (!readHead(f.get(), head) || head.orders < 0 || head.lines < 0 || head.orders > kPendingKeysMax ||
+        head.lines > kPendingKeysMax || !readPairs(f.get(), head.orders, orders) ||
+        !readPairs(f.get(), head.lines, lines) || std::fread(&extra, 1, 1, f.get()) != 0) {
         orders.clear();
         lines.clear();
         return -1;
     }
+    values.orders = head.ordersval;
+    values.lines = head.linesval;
     return 1;
 }
 

@@ -16,3 +16,16 @@ inline constexpr char kPendingKeysNotSavedLine[] = "Nie mozna zapisac pliku nowe
 inline constexpr char kPendingKeysDoneLine[] = "Dokonczenie zmiany kluczy zamowien z przerwanej wymiany\n";
 // the file of new keys is not one this server wrote: it is left as it is
 inline constexpr char kPendingKeysBadLine[] = "Plik noweklucze.dat jest uszkodzony i zostal pominiety\n";
+// a kept key pair not made: its old key is not a temporary key a record of
+// the file still holds, or its new key is not a master key ("%d": old key,
+// "%d": new key, "%s": the file)
+inline constexpr char kKeptPairSkippedLine[] =
+    "Pominieto pare kluczy %d -> %d z pliku noweklucze.dat: brak rekordu pod tym kluczem tymczasowym w %s\n";
+// after an exchange cut short, a record the manager sends is the copy of one
+// the shop still holds under a temporary key: it is not stored a second time
+// ("%d": the manager's key, "%d": the temporary key, "%s": the file)
+inline constexpr char kTwinSkippedLine[] =
+    "Rekord %d z managera jest kopia rekordu %d z przerwanej wymiany (%s): nie zapisano go drugi raz\n";
+// order lines under temporary keys whose order the manager deleted are
+// deleted before the lines are synchronised ("%d": how many)
+inline constexpr char kOrphanLinesLine[] = "Usunieto %d pozycji zamowien usunietych w managerze\n";

@@ -6,6 +6,7 @@
 #include "servers/exlock.h"
 #include "servers/globals.h"
 #include "servers/handshake.h"
+#include "servers/leftovers.h"
 #include "servers/listener.h"
 #include "transfer/publishing.h"
 #include "servers/startup.h"
@@ -15,6 +16,7 @@
 void mkupthread(int port) {
     ExchangeLock lock;
     if (!beginExchange(lock)) return;
+    sweepTemporaries();
     makeServer(port);
     handshake();
     finishPublishing();

@@ -7,8 +7,9 @@ text) and against the C++ proxy (the same driver running BeProxy on a file
 laid out from the same records). Expected file bytes are written here from
 the documented layouts (tests/pylib/layouts.py): whole slave files after each
 run, the lists as "slave.log" shows them, and the peer's records afterwards.
-Both clocks stand at NOW; the slave's stamps are then NOW (or SlaveVal + 1
-when SlaveVal is not below NOW).
+Both clocks stand at NOW. A record the slave receives keeps the stamp the
+peer's list gives it (never above the peer's value), so it is equal on both
+sides afterwards; the peer stamps what it receives NOW.
 """
 
 import collections
@@ -91,12 +92,12 @@ SCENARIOS = [
     Scenario("fresh slave gets every record", 0, 0, [],
              {1: (100, "ala"), 2: (200, "ola"), 4: (300, "ela")}, 4,
              {"insert": [(1, 100), (2, 200), (4, 300)]},
-             [(1, NOW, "ala"), (2, NOW, "ola"), (4, NOW, "ela")], NOW, 4,
+             [(1, 100, "ala"), (2, 200, "ola"), (4, 300, "ela")], NOW, 4,
              {1: (100, "ala"), 2: (200, "ola"), 4: (300, "ela")}),
     Scenario("equal stamps move nothing", 5000, 3, BASE, BASE_PEER, 3, {}, BASE, NOW, 3, BASE_PEER),
     Scenario("push", 5000, 3, BASE, with_(BASE_PEER, k2=(6000, "ola2")), 3,
              {"update": [(2, 6000)]},
-             [(1, 1000, "ala"), (2, NOW, "ola2"), (3, 1000, "ela")], NOW, 3,
+             [(1, 1000, "ala"), (2, 6000, "ola2"), (3, 1000, "ela")], NOW, 3,
              with_(BASE_PEER, k2=(6000, "ola2"))),
     Scenario("fetch", 5000, 3, [(1, 1000, "ala"), (2, 6000, "ola2"), (3, 1000, "ela")], BASE_PEER, 3,
              {"fetch": [(2, 1000)]},
@@ -104,7 +105,7 @@ SCENARIOS = [
              with_(BASE_PEER, k2=(NOW, "ola2"))),
     Scenario("insert to the slave", 5000, 3, BASE, with_(BASE_PEER, k7=(6000, "iza")), 7,
              {"insert": [(7, 6000)]},
-             BASE + [(7, NOW, "iza")], NOW, 7, with_(BASE_PEER, k7=(6000, "iza"))),
+             BASE + [(7, 6000, "iza")], NOW, 7, with_(BASE_PEER, k7=(6000, "iza"))),
     Scenario("insert to the peer", 5000, 5, BASE + [(5, 6000, "ewa")], BASE_PEER, 3,
              {"insreq": [(5, 6000)], "newkeys": [(4, 6000)]},
              BASE + [(5, 6000, "ewa")], NOW, 5, with_(BASE_PEER, k4=(NOW, "ewa"))),
@@ -121,13 +122,13 @@ SCENARIOS = [
              BASE + [(6, 5000, "sara")], NOW, 6, with_(BASE_PEER, k8=(5000, "ola8"))),
     Scenario("SlaveVal ahead of the clock", 9500, 1, [(1, 1000, "ala")], {1: (9600, "ala2")}, 1,
              {"update": [(1, 9600)]},
-             [(1, 9501, "ala2")], 9601, 1, {1: (9600, "ala2")}),
+             [(1, 9600, "ala2")], 9601, 1, {1: (9600, "ala2")}),
     Scenario("every branch at once", 5000, 3,
              [(1, 1000, "ala"), (2, 1000, "ola"), (3, 6000, "ela2"), (-1, 6000, "nowy")],
              {1: (6000, "ala2"), 3: (1000, "ela"), 7: (6000, "iza"), 9: (1000, "zuza")}, 9,
              {"delete": [(2, 1000)], "update": [(1, 6000)], "insert": [(7, 6000)], "fetch": [(3, 1000)],
               "insreq": [(-1, 6000)], "newkeys": [(10, 6000)]},
-             [(1, NOW, "ala2"), (7, NOW, "iza"), (3, 6000, "ela2"), (-1, 6000, "nowy")], NOW, 7,
+             [(1, 6000, "ala2"), (7, 6000, "iza"), (3, 6000, "ela2"), (-1, 6000, "nowy")], NOW, 7,
              {1: (6000, "ala2"), 3: (NOW, "ela2"), 7: (6000, "iza"), 10: (NOW, "nowy")}),
     # Nothing moves, so the slave writes nothing but its SlaveVal: the header
     # it writes must still count the record appended behind its back.
@@ -504,7 +505,7 @@ class OrderKeys(unittest.TestCase):
 # fetch; the complete run leaves these slots.
 FAULT_SLAVE = [(1, 1000, "ala"), (2, 1000, "ola"), (3, 6000, "ela2")]
 FAULT_PEER = {1: (6000, "ala2"), 3: (1000, "ela"), 7: (6000, "iza"), 8: (6000, "ina")}
-FAULT_DONE = [(1, NOW, "ala2"), (7, NOW, "iza"), (3, 6000, "ela2"), (8, NOW, "ina")]
+FAULT_DONE = [(1, 6000, "ala2"), (7, 6000, "iza"), (3, 6000, "ela2"), (8, 6000, "ina")]
 
 
 def list_claiming_more(payload):
@@ -519,15 +520,15 @@ FAULTS = [
     Fault("list of another type", "update", 0, lambda t, p: (22, p),
           [(1, 1000, "ala"), None, (3, 6000, "ela2")], 3),
     Fault("list claiming more pairs than it holds", "insert", 0, lambda t, p: (t, list_claiming_more(p)),
-          [(1, NOW, "ala2"), None, (3, 6000, "ela2")], 3),
+          [(1, 6000, "ala2"), None, (3, 6000, "ela2")], 3),
     Fault("record of another type", "update-record", 0, lambda t, p: (70, p),
           [(1, 1000, "ala"), None, (3, 6000, "ela2")], 3),
     Fault("record one byte short", "update-record", 0, lambda t, p: (t, p[:-1]),
           [(1, 1000, "ala"), None, (3, 6000, "ela2")], 3),
     Fault("record one byte long", "insert-record", 1, lambda t, p: (t, p + b"\0"),
-          [(1, NOW, "ala2"), (7, NOW, "iza"), (3, 6000, "ela2")], 7),
+          [(1, 6000, "ala2"), (7, 6000, "iza"), (3, 6000, "ela2")], 7),
     Fault("peer gone between two inserts", "insert-record", 1, None,
-          [(1, NOW, "ala2"), (7, NOW, "iza"), (3, 6000, "ela2")], 7),
+          [(1, 6000, "ala2"), (7, 6000, "iza"), (3, 6000, "ela2")], 7),
     Fault("peer gone while the fetch list is answered", "insreq", 0, None, FAULT_DONE, 8),
 ]
 

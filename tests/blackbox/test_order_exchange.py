@@ -106,10 +106,11 @@ class OrderExchangeCase(unittest.TestCase):
             self.tree.put("update/baza/dafault.dat", L.table_file("towar", records=goods))
             self.tree.put(PUBLISHED, b"")
 
-    def exchange(self, manager, stock=(), check_locks=True, fast=False, **how):
+    def exchange(self, manager, stock=(), check_locks=True, fast=False, lag=0, **how):
         """one request: handshake, then the order exchange; (run, mails). With
         check_locks, no order lock file may be left (no shop is running); with
-        fast, the test build of the server, whose waits last less."""
+        fast, the test build of the server, whose waits last less; lag: how
+        many seconds the manager's clock is behind the shop's."""
         before = len(self.sink.mails()) if self.sink else 0
         server = fast_program("veskgetzam") if fast else program("veskgetzam")
         run = start_as_web_server(server, self.tree.update, "", subreaper())
@@ -117,7 +118,7 @@ class OrderExchangeCase(unittest.TestCase):
             self.assertIsNotNone(run.port, run.reply)
             with Link(run.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
-                result = manager.collect(link, stock, int(time.time()), **how)
+                result = manager.collect(link, stock, int(time.time()) - lag, **how)
             exits = run.finish(timeout=90)
         finally:
             run.kill()

@@ -182,7 +182,7 @@ class OrderExchangeFaults(OrderExchangeCase):
 
     def test_an_order_in_progress_is_waited_for_and_collected(self):
         self.lay_out()
-        self.tree.put("zam.lck", b"")  # the shop is placing an order
+        self.tree.put("zam.lck", b"%d\n" % os.getpid())  # the shop is placing an order
         manager = orders_peer.Manager()
         run = start_as_web_server(program("veskgetzam"), self.tree.update, "", subreaper())
         try:

@@ -1,18 +1,24 @@
-"""The order exchange killed with SIGKILL at each step the manager sees,
-followed by the owner's next exchange.
+"""The order exchange killed with SIGKILL at each step the manager sees, and
+before each of its renames and syncs, followed by the owner's next
+exchanges.
 
 A kill is not a broken connection: nothing in the server runs after it. The
 server is killed once it waits for the manager's next chunk (read from
 /proc), so each kill falls after everything the chunks before it asked for.
-After the next exchange no order or line is lost, every line's order is on
-file, the files are whole and no key file is left. Where the manager has
-stored the orders (or lines) but its new keys cannot have reached the shop
-(the kill just before it sends them) the manager may hold them twice: that
-is inherent in the protocol; everywhere else each is collected once. Runs
-in a private network namespace.
+Then, in each case, either the owner's next exchange collects what is left
+(no order or line lost), or the owner first deletes every order and line
+the manager holds, as once handled; two clean exchanges follow. Afterwards
+both sides hold the same orders and lines, each once or not at all, every
+line's order is on file, the stock counts each live line once, the files
+are whole and no key file or temporary file is left. An order the owner
+deleted comes back only where the manager had stored it but its new key
+cannot have reached the shop (the kill just before it is sent): then it
+comes once more, as new. Runs in a private network namespace.
 """
 import collections
 import os
+import re
+import struct
 import signal
 import sys
 import time
@@ -26,7 +32,7 @@ import orders_peer  # noqa: E402
 from manager_peer import Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from servertree import program, subreaper  # noqa: E402
-from test_order_exchange import LINES, ORDERS, PASSWORD, OrderExchangeCase  # noqa: E402
+from test_order_exchange import GOODS, LINES, ORDERS, PASSWORD, OrderExchangeCase, stock_file  # noqa: E402
 from test_order_exchange_faults import collected, expected  # noqa: E402
 from test_reset_faults import descendants  # noqa: E402
 from test_reset_publish_kills import Traced  # noqa: E402
@@ -38,6 +44,8 @@ KILLS = ([("orders", s) for s in SYNC_STEPS] + [("okok", 1)] +
 # the manager has stored what the shop offered; the new keys are not yet sent
 INHERENT = {("orders", "newkeys"), ("lines", "newkeys")}
 KEYS_FILE = "update/noweklucze.dat"
+STOCK = [(0, 1)]
+TEMPORARY = re.compile(r"^\..+\.[0-9]+\.[0-9]+$")
 KILLED = "signal 9"
 # system calls in which the server waits for the manager (x86-64 numbers):
 # read, poll, select, recvfrom, pselect6, ppoll
@@ -99,33 +107,70 @@ class OrderExchangeKilled(OrderExchangeCase):
             run.kill()
         return exits
 
+    def owner_deletes_everything(self, manager):
+        """the owner handles and deletes every order and line the manager
+        holds; their names."""
+        names = set(collected(manager)[0])
+        manager.orders.records.clear()
+        manager.lines.records.clear()
+        return names
+
+    def keys_lost(self, manager):
+        """whether the manager holds a key that reached neither the shop's
+        files nor the kept key file: the kill fell after the manager sent its
+        new keys and before the shop kept them."""
+        kept = set()
+        if os.path.exists(self.tree.path(KEYS_FILE)):
+            data = self.tree.get(KEYS_FILE)
+            tag, orders, lines, _, _ = struct.unpack_from("<5i", data)
+            self.assertEqual(tag, 0x325a4b56)
+            pairs = struct.unpack_from("<%di" % (2 * (orders + lines)), data, 20)
+            kept = set(pairs[1::2])
+        files = orders_peer.order_files(self.tree.cgi)
+        held = set(files.orders) | set(files.lines) | kept
+        return not (set(manager.orders.records) | set(manager.lines.records)) <= held
+
+    def settled(self, manager, deleted, inherent):
+        """two clean exchanges, then both sides as the module says."""
+        for _ in range(2):
+            run, _ = self.exchange(manager, stock=STOCK)
+            self.assertFalse(run.stopped)
+        files = orders_peer.order_files(self.tree.cgi)  # whole, lines on their orders
+        self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
+        for folder in ("update", "update/baza", "baza"):
+            self.assertEqual([n for n in os.listdir(self.tree.path(folder)) if TEMPORARY.match(n)], [], folder)
+        self.assertTrue(all(k > 0 for k in files.orders) and all(k > 0 for k in files.lines))
+        # The shop and the manager hold the same orders and lines.
+        self.assertEqual({k: rec["pzi_name"] for k, (_, _, rec) in files.orders.items()},
+                         {k: manager.orders.fields(k)["pzi_name"] for k in manager.orders.records})
+        self.assertEqual({k: (rec["pei_order"], rec["pei_towar"], rec["pei_qty"])
+                          for k, (_, _, rec) in files.lines.items()},
+                         {k: (f["pei_order"], f["pei_towar"], f["pei_qty"])
+                          for k, f in ((k, manager.lines.fields(k)) for k in manager.lines.records)})
+        # Each once or not at all; none lost unless deleted; the deleted back only where inherent.
+        got, want = collected(manager), expected(ORDERS, LINES)
+        for have, need in zip(got, want):
+            self.assertTrue(all(n == 1 for n in have.values()), have)
+            self.assertLessEqual(set(have), set(need))
+        names = set(got[0])
+        if deleted is None:
+            self.assertEqual(got, want)
+        elif not inherent:
+            self.assertEqual(names, set(want[0]) - deleted)
+        # The stock counts each live line once.
+        goods = [dict(GOODS[0], pti_stan=1)] + GOODS[1:]
+        lines = [rec for (_, _, rec) in files.lines.values()]
+        self.assertEqual(self.tree.get("baza/dafault.dam"), stock_file(goods, lines))
+
     def test_killed_at_each_step_then_collected(self):
         for point in KILLS:
-            with self.subTest(point=point):
-                self.lay_out()
-                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
-                self.assertEqual(self.killed(manager, point)["child"], KILLED)
-                run, _ = self.exchange(manager, stock=[(0, 1)])
-                self.assertFalse(run.stopped)
-
-                files = orders_peer.order_files(self.tree.cgi)  # whole, lines on their orders
-                self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
-                self.assertTrue(all(k > 0 for k in files.orders) and all(k > 0 for k in files.lines))
-                # The shop and the manager hold the same orders, lines following them.
-                self.assertEqual({k: rec["pzi_name"] for k, (_, _, rec) in files.orders.items()},
-                                 {k: manager.orders.fields(k)["pzi_name"] for k in manager.orders.records})
-                for k, (_, _, rec) in files.lines.items():
-                    self.assertEqual(rec["pei_order"], manager.lines.fields(k)["pei_order"])
-                got, want = collected(manager), expected(ORDERS, LINES)
-                if point in INHERENT:
-                    # none lost: each at least once
-                    for have, need in zip(got, want):
-                        self.assertEqual(set(have), set(need))
-                        self.assertEqual(have - need, collections.Counter(
-                            {k: have[k] - need[k] for k in have if have[k] > need[k]}))
-                else:
-                    self.assertEqual(got, want)
-
+            for deletes in (False, True):
+                with self.subTest(point=point, deletes=deletes):
+                    self.lay_out()
+                    manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                    self.assertEqual(self.killed(manager, point)["child"], KILLED)
+                    deleted = self.owner_deletes_everything(manager) if deletes else None
+                    self.settled(manager, deleted, point in INHERENT)
 
     def traced(self, manager, syscall, n):
         """one exchange, strace killing its process at its n-th call of
@@ -147,22 +192,17 @@ class OrderExchangeKilled(OrderExchangeCase):
 
     def test_killed_before_each_rename_and_sync_then_collected(self):
         # Every file the exchange replaces goes through a rename, every
-        # promise to the disk through an fsync: killed before each in turn.
+        # promise to the disk through an fsync: killed before each in turn,
+        # then the owner deletes what the manager holds.
         for syscall in ("renameat", "fsync"):
-            for n in range(1, 60):
+            for n in range(1, 80):
                 self.lay_out()
                 manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
                 if not self.traced(manager, syscall, n):
                     break
                 with self.subTest(syscall=syscall, n=n):
-                    self.exchange(manager, stock=[(0, 1)])
-                    files = orders_peer.order_files(self.tree.cgi)  # whole, lines on their orders
-                    self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
-                    self.assertEqual(sorted(files.orders), sorted(manager.orders.records))
-                    self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
-                    # none lost: every order and line at least once
-                    for have, need in zip(collected(manager), expected(ORDERS, LINES)):
-                        self.assertEqual(set(have), set(need))
+                    inherent = self.keys_lost(manager)
+                    self.settled(manager, self.owner_deletes_everything(manager), inherent)
             self.assertGreater(n, 3, syscall)
 
 

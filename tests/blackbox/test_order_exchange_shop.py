@@ -41,15 +41,17 @@ KEYED_HEADER = 16
 CONCURRENT_ORDERS = 20
 
 
-def renumbered(data, size, keys, refs=None):
+def renumbered(data, size, keys, P, refs=None):
     """a keyed file's bytes with every live record's ID (byte 4) through keys,
-    and with refs its order reference (byte 12) through refs."""
+    its stamp (byte 8) no later than P - 1 (the manager holds it since the
+    synchronisation of value P), and with refs its order reference (byte 12)
+    through refs."""
     out = bytearray(data)
     for at in range(KEYED_HEADER, len(out), size):
-        numid, key = struct.unpack_from("<ii", out, at)
+        numid, key, stamp = struct.unpack_from("<iii", out, at)
         if numid != (at - KEYED_HEADER) // size:
             continue
-        struct.pack_into("<i", out, at + 4, keys[key])
+        struct.pack_into("<ii", out, at + 4, keys[key], min(stamp, P - 1))
         if refs is not None:
             ref = struct.unpack_from("<i", out, at + 12)[0]
             struct.pack_into("<i", out, at + 12, refs[ref])
@@ -95,12 +97,12 @@ class OrdersFromTheShop(OrderExchangeCase):
         self.assertEqual(run.order_keys, {-2: 500, -1: 501})
         self.assertEqual(run.line_keys, {-3: 90, -2: 91, -1: 92})
 
-        # The shop's files as it wrote them, but for the keys and SlaveVal.
+        # The shop's files as it wrote them, but for the keys, the stamps and SlaveVal.
         self.assertEqual(self.tree.get("zamowienia/data.zam"),
-                         with_header(renumbered(shop_orders, ORDER_SIZE, run.order_keys),
+                         with_header(renumbered(shop_orders, ORDER_SIZE, run.order_keys, run.orders.P),
                                      SlaveVal=run.orders.P, LastUsedID=501))
         self.assertEqual(self.tree.get("zamowienia/elem.zam"),
-                         with_header(renumbered(shop_lines, LINE_SIZE, run.line_keys, run.order_keys),
+                         with_header(renumbered(shop_lines, LINE_SIZE, run.line_keys, run.lines.P, run.order_keys),
                                      SlaveVal=run.lines.P, LastUsedID=92))
         # The manager holds the same records.
         files = orders_peer.order_files(self.tree.cgi)

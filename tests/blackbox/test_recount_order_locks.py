@@ -65,7 +65,7 @@ class RecountUnderOrderLocks(OrderExchangeCase):
             with Link(run.port) as link:
                 self.assertEqual(link.handshake(PASSWORD), [0, 0])
                 # the exchange has cleared any stock lock of its directory by now
-                self.tree.put("update/stan.lck", b"")
+                self.tree.put("update/stan.lck", b"%d\n" % os.getpid())  # a living holder
                 self.assertEqual(manager.run(link.sock).final, 0)
             self.assertTrue(self.wait_for(lambda: all(os.path.exists(self.tree.path(n)) for n in ORDER_LOCKS)))
             lines_before = self.tree.get("zamowienia/elem.zam")

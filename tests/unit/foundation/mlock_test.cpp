@@ -37,6 +37,9 @@ struct TestClock : Clock {
     std::function<void(int)> onSleep;  // gets the number of the sleep, from 1
     std::function<void(int)> onNow;    // gets the number of the call, from 1
     int nows = 0;
+    long boot = 0;  // the machine's start: before any lock file of these tests unless set
+
+    long BootTime() override { return boot; }
 
     long Now() override {
         ++nows;
@@ -207,6 +210,53 @@ TEST_F(LockDir, HolderNamedInTheFile) {
         EXPECT_EQ(content(), ownText()) << c.text;
         mUnLock(name.c_str());
     }
+}
+
+// After a power loss or a reboot: a lock file from before the boot is free
+// at once, whatever process it names (ids start afresh at the boot), and so
+// is an empty one a few seconds old (its content never reached the disk);
+// a fresh empty file, or one made since the boot by a living process, holds.
+TEST_F(LockDir, LocksFromBeforeTheBootOrLeftEmpty) {
+    const std::string living = std::to_string(getppid()) + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        long age;         // seconds before now
+        long bootBefore;  // the boot, seconds before now
+        bool freedAtOnce;
+    } cases[] = {
+        {"before the boot, a living id", living, 60, 30, true},
+        {"before the boot, empty", "", 60, 30, true},
+        {"since the boot, a living id", living, 20, 30, false},
+        {"the boot's own second", living, 30, 30, false},
+        {"empty, older than the empty limit", "", kLockEmptySeconds + 1, 3600, true},
+        {"empty, at the empty limit", "", kLockEmptySeconds, 3600, false},
+        {"empty, just made", "", 0, 3600, false},
+    };
+    for (const Case& c : cases) {
+        TestClock clock;
+        clock.boot = clock.now - c.bootBefore;
+        plant(c.text, clock.now - c.age);
+        clock.onSleep = [&](int n) {
+            if (n >= 5) mUnLock(name.c_str());  // the holder lets go
+        };
+        ScopedClock use(clock);
+        EXPECT_EQ(mLock(name.c_str()), 1) << c.what;
+        EXPECT_EQ(clock.sleeps, c.freedAtOnce ? 1 : 5) << c.what;
+        EXPECT_EQ(content(), ownText()) << c.what;
+        mUnLock(name.c_str());
+    }
+}
+
+// The system's boot time lies in the past, and not before the first boot a
+// machine of ours could have had.
+TEST(BootTime, TheSystemsLiesBeforeNow) {
+    SystemClock clock;
+    const long boot = clock.BootTime();
+    EXPECT_LE(boot, clock.Now());
+    EXPECT_GT(boot, 946684800L);  // 2000-01-01
+    EXPECT_EQ(StandingClock(5000).BootTime(), 0);
+    EXPECT_EQ(StandingClock(5000, 4000).BootTime(), 4000);
 }
 
 // Several waiters race for the lock of a dead holder: each gets it in turn,

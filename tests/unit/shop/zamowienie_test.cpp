@@ -386,6 +386,50 @@ TEST_F(ShopFiles, EveryLogEntryEndsWithTheSeparator) {
     EXPECT_EQ(readFile("1-100.dat"), kSeparator + "second" + kSeparator);
 }
 
+// An entry and its separator are one write: a checkout killed once its
+// entry is written leaves it whole, and a log whose last entry was cut short
+// (by an older version, or a power loss) gets the separator before the next
+// entry, which starts on its own.
+TEST_F(ShopFiles, TheNextEntryStartsOnItsOwn) {
+    StandingClock clock(utc(2000, 1, 2, 3, 4));
+    ScopedClock use(clock);
+    struct Case {
+        const char* what;
+        std::string before;     // the log as found
+        bool killedAfterEntry;  // a checkout killed after its entry is written
+        std::string after;      // the log once the next entry is written
+    } cases[] = {
+        {"killed after the entry", "", true, "first" + kSeparator + "next" + kSeparator},
+        {"cut before the separator", "old entry", false, "old entry" + kSeparator + "next" + kSeparator},
+        {"cut inside the separator", "old" + kSeparator.substr(0, 20), false,
+         "old" + kSeparator.substr(0, 20) + kSeparator + "next" + kSeparator},
+        {"whole", "old" + kSeparator, false, "old" + kSeparator + "next" + kSeparator},
+    };
+    for (const Case& c : cases) {
+        writeFile("1-100.dat", c.before);
+        if (c.killedAfterEntry) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                auto* z = new ZAMOWIENIE("1", true, "a@b", "localhost", "Zamowienie", "a@b");
+                z->wstrzymajLog();
+                *z << "first";
+                _exit(z->zapiszLog() ? 0 : 1);  // killed before its destructor runs
+            }
+            int st = 0;
+            waitpid(child, &st, 0);
+            ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.what;
+        }
+        {
+            ZAMOWIENIE z("1", true, "a@b", "localhost", "Zamowienie", "a@b");
+            z.wstrzymajLog();
+            z << "next";
+            EXPECT_TRUE(z.zapiszLog()) << c.what;
+        }
+        EXPECT_EQ(readFile("1-100.dat"), c.after) << c.what;
+    }
+}
+
 // waitForBlockedLock - true once process who waits for a lockf lock.
 bool waitForBlockedLock(pid_t who) {
     for (int i = 0; i < 5000; ++i) {

@@ -80,6 +80,19 @@ class RoundTrip : public ::testing::Test {
         return error;
     }
 
+    // ClubRound - one run of the proxy's club file against the slave's; the slave's error text or ""
+    std::string ClubRound() {
+        return Run(
+            [&](unsigned s) {
+                ClubMan m(proxyPath.c_str());
+                m.BeProxy(s);
+            },
+            [&](unsigned s) {
+                ClubMan m(slavePath.c_str());
+                m.BeSlave(s);
+            });
+    }
+
     TempDir dir;
     WorkDir in{MakeTree(dir)};
     StandingClock clock{kNow};
@@ -96,21 +109,13 @@ const std::vector<Rec> kProxyClub = {
 TEST_F(RoundTrip, EveryBranchOnBothFilesAndBothTraces) {
     tablebytes::writeFile(slavePath, keyedFile(30, kSlaveClub, 5000, 3));
     tablebytes::writeFile(proxyPath, keyedFile(30, kProxyClub, 0, 9));
-    std::string error = Run(
-        [&](unsigned s) {
-            ClubMan m(proxyPath.c_str());
-            m.BeProxy(s);
-        },
-        [&](unsigned s) {
-            ClubMan m(slavePath.c_str());
-            m.BeSlave(s);
-        });
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(ClubRound(), "");
 
-    // The slave: 2 deleted, 1 updated, 7 inserted into the freed slot, 3 and -1 as they were.
+    // The slave: 2 deleted, 1 updated, 7 inserted into the freed slot (both
+    // under the proxy's stamps), 3 and -1 as they were.
     EXPECT_EQ(
         readFile(slavePath),
-        keyedFile(30, {{1, kNow, "ala2"}, {7, kNow, "iza"}, {3, 6000, "ela2"}, {-1, 6000, "nowy"}}, kNow, 7));
+        keyedFile(30, {{1, 6000, "ala2"}, {7, 6000, "iza"}, {3, 6000, "ela2"}, {-1, 6000, "nowy"}}, kNow, 7));
     // The proxy: 3 fetched, -1 stored under the new key 10 (appended while 9
     // still lived), 9 deleted last; its own SlaveVal untouched.
     const Rec freed = FreeKeyedSlot();
@@ -165,12 +170,41 @@ TEST_F(RoundTrip, ProxyGonePartWay) {
     // The deletion and the update stay; SlaveVal keeps its old value.
     const Rec freed = FreeKeyedSlot();
     EXPECT_EQ(readFile(slavePath),
-              keyedFile(30, {{1, kNow, "ala2"}, freed, {3, 6000, "ela2"}, {-1, 6000, "nowy"}}, 5000, 3));
+              keyedFile(30, {{1, 6000, "ala2"}, freed, {3, 6000, "ela2"}, {-1, 6000, "nowy"}}, 5000, 3));
     EXPECT_EQ(Text("slave.log"),
               "**********************\n hisval 9000 myval 5000\n"
               "mazane  items 1 \n  0:K    2 V 1000\n"
               "updatewane  items 1 \n  0:K    1 V 6000\n"
               "wkladane  items 1 \n  0:K    7 V 6000\n");
+}
+
+TEST_F(RoundTrip, WhatTheSlaveReceivedStaysAndWhatTheProxyDeletesGoes) {
+    tablebytes::writeFile(slavePath, keyedFile(30, {kSlaveClub[0], kSlaveClub[1], kSlaveClub[2]}, 5000, 3));
+    tablebytes::writeFile(proxyPath, keyedFile(30, kProxyClub, 0, 9));
+    // once - one whole run; the slave's trace of it
+    auto once = [&] {
+        const std::size_t before = Text("slave.log").size();
+        EXPECT_EQ(ClubRound(), "");
+        return Text("slave.log").substr(before);
+    };
+    once();
+    // 3 went to the proxy, which stamped it afresh: it comes back once, under
+    // the proxy's stamp; 1 and 7 stay where they are.
+    const std::string second = once();
+    EXPECT_NE(second.find("updatewane  items 1 \n  0:K    3 V 9000\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("wyslane upsy  items 0 \n"), std::string::npos) << second;
+    // From then on nothing moves either way.
+    const std::string third = once();
+    for (const char* list : {"mazane ", "updatewane ", "wkladane ", "wyslane upsy ", "req o insy "})
+        EXPECT_NE(third.find(std::string(list) + " items 0 \n"), std::string::npos) << list << third;
+    // The owner deletes 7 at the proxy: the slave deletes it at the next run.
+    {
+        ClubMan m(proxyPath.c_str());
+        m.DelRec(7);
+    }
+    EXPECT_NE(once().find("mazane  items 1 \n  0:K    7 V 6000\n"), std::string::npos);
+    ClubMan m(slavePath.c_str());
+    EXPECT_EQ(m.locateID(7), -2);
 }
 
 TEST_F(RoundTrip, OrderExchangeRenumbersOrdersAndTheirLines) {
