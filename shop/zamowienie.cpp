@@ -85,12 +85,18 @@ ZAMOWIENIE::ZAMOWIENIE(const char* name, bool log, const char* to, const char* s
 ZAMOWIENIE::~ZAMOWIENIE() {
     basket_.reset();
     open_ = false;
-    if (log_) {
-        // text still held back belongs to an entry that did not happen
-        *log_ << kSeparator;
-        log_.reset();
-    }
+    zakonczLog();
     mail_.reset();
+}
+
+// ZAMOWIENIE::zakonczLog - the separator, then the log released; once only.
+void ZAMOWIENIE::zakonczLog() {
+    if (!log_) return;
+    // text still held back belongs to an entry that did not happen
+    held_.clear();
+    holding_ = false;
+    *log_ << kSeparator;
+    log_.reset();
 }
 
 // ZAMOWIENIE::openBasket - open the client's basket when it exists.

@@ -3,6 +3,9 @@
 // keys kept on the disk until the files carry them (see veskgetzam.h).
 #include "servers/veskgetzam/veskgetzam.h"
 
+#include <string>
+
+#include "foundation/errlog.h"
 #include "foundation/path.h"
 #include "foundation/sockio.h"
 #include "servers/errors.h"
@@ -15,9 +18,15 @@
 #include "servers/veskgetzam/veskgetzam_keys.h"
 #include "servers/veskgetzam/veskgetzam_texts.h"
 #include "tables/model.h"
+#include "tables/orderundo.h"
 #include "transfer/zambrigge.h"
 
 namespace {
+
+// the shop's error log names a renumbering that did not reach the disk
+constexpr char kRenumberFailedLine[] =
+    "Nie mozna zapisac nowych kluczy zamowien w plikach zamowien; klucze zostaja w update/noweklucze.dat do "
+    "nastepnego odbioru zamowien\n";
 
 // KeptKeys - an order file whose synchronisation, once the manager's new
 // keys have arrived and before the manager's value is stored, brings the
@@ -55,7 +64,10 @@ void renumber(ZamowieniaKeyUpdateRegistry& reg) {
     reg.ChangeKeys();
     const bool lines = syncNamedFile(SERVER_FILE_ELEMZAM) == 0;
     const bool orders = syncNamedFile(SERVER_FILE_ZAMOWIENIE) == 0;
-    if (lines && orders) removePendingKeys();
+    if (lines && orders)
+        removePendingKeys();
+    else
+        errLogRet((std::string("../") + kShopErrorLog).c_str(), "%s", kRenumberFailedLine);
 }
 
 // finishPendingKeys - the keys an exchange cut short kept, made now
