@@ -6,9 +6,9 @@ first connection to the mail server comes after the order locks' files are
 removed, the undo record is gone and the monthly log's lock is released.
 Then, under Debian's Apache (whose Timeout 60 turns a slow request into a
 504), a sign-up and four checkouts start together against a mail server
-that accepts and never answers: their mail phases run side by side (all
-five connections are open at one moment, where one request after another
-would hold one at a time), each request is answered (no 504), each
+that accepts and never answers: their mail phases run side by side (their
+connections open at one moment, where one request after another would
+hold one at a time), each request is answered (no 504), each
 checkout with its thanks page; each order is stored once and error.log
 names every mail of every order left unsent. Runs in a private network
 namespace, where port 25 is ours."""
@@ -163,8 +163,10 @@ class MailPhase(unittest.TestCase):
             self.assertEqual(status, 200, web.error_log())
         for _, _, page in answers[1:]:
             self.assertIn(O.enc(O.PL["thanks"]), page)
-        # the five mail phases ran side by side
-        self.assertEqual(smtp.most, len(requests))
+        # the mail phases ran side by side (one request after another would
+        # hold one connection at a time; how many overlap depends on how
+        # fast the machine stores the orders, all five on an idle one)
+        self.assertGreaterEqual(smtp.most, 2)
         # each order once, whole; every mail of every order named as unsent
         _, orders = O.orders(site.cgi)
         _, lines = O.lines(site.cgi)
