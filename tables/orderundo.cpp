@@ -2,9 +2,10 @@
 //
 // The record is born whole (foundation/wholefile.h), so it is found complete
 // or not at all; and before it is obeyed it is read against the files, since
-// a copy of the shop can pair it with order files of another moment. The rollback works on the files through the table files in
-// force, not through table objects: an object's close would write its own
-// slot count back over the header just restored.
+// a copy of the shop can pair it with order files of another moment. The
+// rollback works on the files through the table files in force, not through
+// table objects: an object's close would write its own slot count back over
+// the header just restored.
 #include "tables/orderundo.h"
 
 #include <fcntl.h>
@@ -72,13 +73,20 @@ void errorLine(const std::string& root, const char* format, A... args) {
 
 // takenAway - the live records of one keyed file that a rollback to size
 // and header would free or cut (past the old count, or in an old slot under
-// an ID at or below firstTemp); empty why when the old state fits the file
+// an ID at or below firstTemp); empty why when the old state fits the file.
+// A file that is there but cannot be read clears readable: that says nothing
+// about the record, which then stays for the next try.
 template <class H, class I, int HID>
 std::string takenAway(const std::string& path, const char* name, int32_t size, const H& header,
-                      int32_t firstTemp, std::vector<I>& taken) {
+                      int32_t firstTemp, std::vector<I>& taken, bool& readable) {
     char why[200];
     TableHandlePtr f = CurrentTableFiles().Open(path.c_str());
     const long long now = f ? f->Size() : 0;
+    if ((!f && errno != ENOENT) || now < 0) {
+        readable = false;
+        std::snprintf(why, sizeof why, kUndoUnreadable, name);
+        return why;
+    }
     const long long whole = static_cast<long long>(size) - static_cast<long long>(sizeof(H));
     // a shorter file than the record's, or a length between slots, was never this file's past
     if (size < static_cast<int32_t>(sizeof(H)) || whole % static_cast<long long>(sizeof(I)) != 0 ||
@@ -98,6 +106,7 @@ std::string takenAway(const std::string& path, const char* name, int32_t size, c
         I rec;
         if (!tableSlotOffset(sizeof(H), sizeof(I), k, at) || !tableSeek(f.get(), at, sizeof(I)) ||
             !tableReadBlock(f.get(), &rec, sizeof rec)) {
+            readable = false;
             std::snprintf(why, sizeof why, kUndoUnreadable, name);
             return why;
         }
@@ -107,19 +116,28 @@ std::string takenAway(const std::string& path, const char* name, int32_t size, c
 }
 
 // stockSlots - the slots the stock table under root holds (its header's
-// count, no more than the file holds); 0 when it cannot be read
-long stockSlots(const std::string& root) {
+// count, no more than the file holds); 0 when there is none; readable
+// cleared when it is there but cannot be read
+long stockSlots(const std::string& root, bool& readable) {
     TableHandlePtr f = CurrentTableFiles().Open(under(root, FILE_STAN).c_str());
+    if (!f) {
+        readable = errno == ENOENT;
+        return 0;
+    }
     stanhdr h{};
-    if (!f || !tableSeek(f.get(), 0, sizeof h) || !tableReadBlock(f.get(), &h, sizeof h)) return 0;
+    if (!tableSeek(f.get(), 0, sizeof h) || !tableReadBlock(f.get(), &h, sizeof h)) {
+        readable = false;
+        return 0;
+    }
     return std::max<long>(0, std::min<long>(h.itemsnum, tableFileSlots(f.get(), sizeof h, sizeof(stanitem))));
 }
 
 // doesNotFit - why the record cannot describe one order in progress on the
-// files under root; empty when it can. Obeyed, a record from another moment
-// than the files (a copy restored, say) would cut away thanked orders or
-// leave a header claiming slots the file lacks.
-std::string doesNotFit(const std::string& root, const OrderUndo& undo) {
+// files under root; empty when it can; readable cleared when the files could
+// not be read to tell. Obeyed, a record from another moment than the files
+// (a copy restored, say) would cut away thanked orders or leave a header
+// claiming slots the file lacks.
+std::string doesNotFit(const std::string& root, const OrderUndo& undo, bool& readable) {
     const OrderUndoHead& h = undo.head;
     char why[200];
     if (h.tables != 0 && h.tables != 1) {
@@ -130,10 +148,12 @@ std::string doesNotFit(const std::string& root, const OrderUndo& undo) {
         std::vector<zamowienieitem> orders;
         std::vector<elemzamitem> lines;
         std::string bad = takenAway<zamowieniehdr, zamowienieitem, TID_ZAMOWIENIE>(
-            under(root, FILE_ZAMOWIENIE), kUndoOrders, h.orderSize, h.orderHeader, h.orderFirstTemp, orders);
+            under(root, FILE_ZAMOWIENIE), kUndoOrders, h.orderSize, h.orderHeader, h.orderFirstTemp, orders,
+            readable);
         if (bad.empty())
-            bad = takenAway<elemzamhdr, elemzamitem, TID_ELEMZAM>(
-                under(root, FILE_ELEMZAM), kUndoLines, h.lineSize, h.lineHeader, h.lineFirstTemp, lines);
+            bad = takenAway<elemzamhdr, elemzamitem, TID_ELEMZAM>(under(root, FILE_ELEMZAM), kUndoLines,
+                                                                  h.lineSize, h.lineHeader, h.lineFirstTemp,
+                                                                  lines, readable);
         if (!bad.empty()) return bad;
         // the order takes exactly the first temporary ID, its lines name it
         const bool oneOrder = orders.size() <= 1 && (orders.empty() || orders[0].ID == h.orderFirstTemp);
@@ -145,7 +165,11 @@ std::string doesNotFit(const std::string& root, const OrderUndo& undo) {
             return why;
         }
     }
-    const long slots = stockSlots(root);
+    const long slots = stockSlots(root, readable);
+    if (!readable) {
+        std::snprintf(why, sizeof why, kUndoUnreadable, FILE_STAN + 2);
+        return why;
+    }
     for (const OrderUndoStock& e : undo.stock) {
         if (e.had != 0 && e.had != 1) {
             std::snprintf(why, sizeof why, "%s", kUndoTorn);
@@ -265,7 +289,13 @@ RollbackResult rollbackOrder(const std::string& root) {
         return RollbackResult::Failed;
     }
     OrderUndo undo;
-    const std::string why = parseRecord(bytes, undo) ? doesNotFit(root, undo) : std::string(kUndoTorn);
+    bool readable = true;
+    const std::string why =
+        parseRecord(bytes, undo) ? doesNotFit(root, undo, readable) : std::string(kUndoTorn);
+    if (!readable) {
+        errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE);
+        return RollbackResult::Failed;
+    }
     if (!why.empty()) {
         const std::string aside = setAside(root);
         if (aside.empty()) {

@@ -59,8 +59,10 @@
 // them) is set aside: renamed to "zamowienia/undo.dat.N" (the first N free,
 // so none set aside before is lost), the folder synced, and root
 // "error.log" gets a line naming the new name and why; the files are not
-// touched and whoever took the locks goes on. A rollback that fails is named
-// in root "error.log" too, and its record stays for the next taker.
+// touched and whoever took the locks goes on. A rollback that fails, or
+// files that are there but cannot be read to check the record against, are
+// named in root "error.log" too (Failed), and the record stays for the next
+// taker.
 #pragma once
 
 #include <cstddef>

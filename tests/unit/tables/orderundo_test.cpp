@@ -289,20 +289,30 @@ TEST_F(OrderUndoTest, LocksHeldOverARecordSetAside) {
     EXPECT_EQ(snapshot(), files);
 }
 
-// A rollback that cannot be done is named in the error log; the record stays.
+// A rollback that cannot be done, or files that cannot be read to check the
+// record against, are named in the error log; the record stays, and the
+// next taker, with the files readable, rolls back.
 TEST_F(OrderUndoTest, FailedRollbackIsNamed) {
-    beginOrder();
-    storeOrder();
-    {
-        FaultyTableFiles files;
-        ScopedTableFiles use(files);
-        files.failWhen = [](TableOp op, long long) { return op == TableOp::Truncate; };
-        EXPECT_EQ(rollbackOrder(root), RollbackResult::Failed);
-    }
-    EXPECT_TRUE(std::filesystem::exists(recordPath()));
     const std::string line =
         "Nie mozna wycofac niedokonczonego zamowienia wedlug zamowienia/undo.dat; zapis zostaje do nastepnej proby\n";
-    EXPECT_EQ(bytes(root + "error.log"), line);
+    for (TableOp failing : {TableOp::Truncate, TableOp::Read}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        restore();
+        std::filesystem::remove(root + "error.log");
+        beginOrder();
+        storeOrder();
+        {
+            FaultyTableFiles files;
+            ScopedTableFiles use(files);
+            files.failWhen = [failing](TableOp op, long long) { return op == failing; };
+            EXPECT_EQ(rollbackOrder(root), RollbackResult::Failed);
+        }
+        EXPECT_TRUE(std::filesystem::exists(recordPath()));
+        EXPECT_FALSE(std::filesystem::exists(recordPath() + ".1"));
+        EXPECT_EQ(bytes(root + "error.log"), line);
+        EXPECT_EQ(rollbackOrder(root), RollbackResult::Done);
+        EXPECT_EQ(snapshot(), before);
+    }
     orderUndoFailed(root);
     EXPECT_EQ(bytes(root + "error.log"), line + line);
 }
