@@ -90,6 +90,17 @@ struct Producent {
     std::string to;
 };
 
+// doDysku - the order and line files and the stock on the disk; true when
+// synced. The stock table is opened only to sync it: a table that wrote
+// nothing writes nothing as it closes, so nothing follows the sync
+bool doDysku(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, bool stock) {
+    if (orders && !orders->sync()) return false;
+    if (lines && !lines->sync()) return false;
+    if (!stock) return true;
+    STANDB_L table(kStockFile, true);
+    return table.sync();
+}
+
 // Wycofanie - what a submission has stored of an order not yet completed;
 // undone when it goes unless kept. It lives inside the order tables' lives.
 // Once the undo is done whole the undo record goes too; else it stays for
@@ -128,12 +139,15 @@ class Wycofanie {
             done = orders_->sync() && done;
         }
         if (!taken_.empty()) {
-            STANDB_L stock(kStockFile, true);
-            for (const auto& [slot, quantity] : taken_) {
-                stock.subtraction(slot, -static_cast<long>(quantity));
-                done = stock.allokie() && done;
+            {
+                STANDB_L stock(kStockFile, true);
+                for (const auto& [slot, quantity] : taken_) {
+                    stock.subtraction(slot, -static_cast<long>(quantity));
+                    done = stock.allokie() && done;
+                }
             }
-            done = stock.sync() && done;
+            // synced once closed: the close rewrites the header
+            done = doDysku(nullptr, nullptr, true) && done;
         }
         if (!recorded_) return;
         if (!done || !orderUndoEnd("")) orderUndoFailed("");
@@ -211,15 +225,6 @@ bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string
         errLogRet(kErrorLog, "%s\n%s: %s\n", linia(number).c_str(), e.what(), to.c_str());
         return false;
     }
-}
-
-// doDysku - the order and line files and the stock on the disk; true when synced
-bool doDysku(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, bool stock) {
-    if (orders && !orders->sync()) return false;
-    if (lines && !lines->sync()) return false;
-    if (!stock) return true;
-    STANDB_L table(kStockFile, true);
-    return table.sync();
 }
 
 // tekst - a record text as a string, never past its field

@@ -5,7 +5,8 @@ an order exchange and a reset:
 - a checkout's undo record is synced before it is linked in, and its folder
   after that and before the first write to the order file;
 - the order, line and stock files and the monthly log are each synced after
-  their last write and before the undo record is removed;
+  their last write and before the undo record is removed, also where the
+  checkout undoes its own order (a line that cannot be stored);
 - every file renamed over another was synced after its last write and
   before the rename;
 - the order exchange removes the key file "noweklucze.dat" only once both
@@ -17,7 +18,9 @@ network namespace."""
 
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,6 +32,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
 
 import cgirun  # noqa: E402
+import layouts  # noqa: E402
 import order_shop as O  # noqa: E402
 import orders_peer  # noqa: E402
 from manager_peer import Link  # noqa: E402
@@ -113,16 +117,8 @@ class SyncOrder(OrderExchangeCase):
         root = tempfile.mkdtemp(prefix="velnora-sync-order-")
         self.addCleanup(shutil.rmtree, root, True)
         O.write_order_shop(root, look_changes=dict(FLAG_HTML=RECORDS_AND_STOCK))
-        argv, env, body = request("p", O.PERSON)
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        trace_file = root.rstrip("/") + ".trace"
-        self.addCleanup(lambda: os.path.exists(trace_file) and os.unlink(trace_file))
-        r = subprocess.run(["strace", "-y", "-o", trace_file, "-e", "trace=" + CALLS] + argv,
-                           cwd=root, env=env, input=body, capture_output=True, timeout=120)
-        page = cgirun.split_output(r.returncode, r.stdout, r.stderr).page
+        page, trace = self.traced_checkout(root)
         self.assertIn(O.enc(O.PL["thanks"]), page)
-        with open(trace_file) as f:
-            trace = Trace(f.read().splitlines(), root)
         real = os.path.realpath(root)
         record = os.path.join(real, "zamowienia", "undo.dat")
         orders = os.path.join(real, "zamowienia", "data.zam")
@@ -140,6 +136,44 @@ class SyncOrder(OrderExchangeCase):
         for name in ("zamowienia/data.zam", "zamowienia/elem.zam", "baza/dafault.dam", log[0]):
             self.assertTrue(trace.synced_before(os.path.join(real, name), removed[0]), name)
         self.assert_renamed_files_synced(trace)
+
+    def test_checkout_undone(self):
+        # the second line's write refused (the file size limit): the checkout
+        # undoes its order in process, its order record, first line and stock
+        root = tempfile.mkdtemp(prefix="velnora-sync-undone-")
+        self.addCleanup(shutil.rmtree, root, True)
+        O.write_order_shop(root, look_changes=dict(FLAG_HTML=RECORDS_AND_STOCK))
+        layouts.write_table_file(os.path.join(root, "zamowienia", "data.zam"), "zamowienie",
+                                 records=[dict(ID=5, stamp=100, pzi_total=1), None])
+        lines = layouts.write_table_file(
+            os.path.join(root, "zamowienia", "elem.zam"), "elemzam",
+            records=[dict(ID=i + 1, stamp=100, pei_order=5, pei_towar=3, pei_qty=1)
+                     for i in range(120)])
+        page, trace = self.traced_checkout(root, limit=len(lines) + 32)
+        self.assertIn(O.enc(O.PL["io"]), page)
+        real = os.path.realpath(root)
+        removed = trace.where({"unlink", "unlinkat"}, os.path.join(real, "zamowienia", "undo.dat"))
+        self.assertEqual(len(removed), 1)
+        # what the undo wrote back is on the disk before the record goes
+        for name in ("zamowienia/data.zam", "zamowienia/elem.zam", "baza/dafault.dam"):
+            self.assertTrue(trace.synced_before(os.path.join(real, name), removed[0]), name)
+
+    def traced_checkout(self, root, limit=None):
+        """a person's checkout in root under strace (its trace on a pipe, so
+        a file size limit for the checkout does not cut it); its page and
+        its Trace."""
+        argv, env, body = request("p", O.PERSON)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+
+        def limited():
+            if limit is not None:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        r = subprocess.run(["strace", "-y", "-e", "trace=" + CALLS] + argv, cwd=root, env=env,
+                           input=body, capture_output=True, timeout=120, preexec_fn=limited)
+        trace = Trace(r.stderr.decode("latin-1").splitlines(), root)
+        return cgirun.split_output(r.returncode, r.stdout, b"").page, trace
 
     def test_order_exchange(self):
         self.lay_out()
