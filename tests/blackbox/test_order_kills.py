@@ -8,8 +8,9 @@ complete, with both its lines, no line without its order, the stock of
 every goods equal to its start less the quantities of the stored lines, no
 undo record and no lock file left. The files are read from the documented
 layouts (tests/pylib/layouts.py). Mails are off: the files are what is
-checked here. The first order ever is killed so also with /proc hidden (as
-in a chroot), where files are born through a temporary name."""
+checked here. The first order ever is killed so also with its descriptors
+out of reach through /proc (as in a chroot without it), where files are born
+through a temporary name."""
 
 import concurrent.futures
 import os
@@ -42,19 +43,21 @@ def request(command, form):
                               extra_env={"TZ": "UTC"})
 
 
-# a shop where /proc is not there (as in a chroot): a mount namespace of its
-# own with an empty folder over /proc, for the checkout and its tracer
+# a checkout that cannot reach its descriptors through /proc (as in a chroot
+# without /proc): a mount namespace of its own with an empty folder over
+# /proc/<pid>/fd of the process that then becomes the checkout (the rest of
+# /proc stays, which a sanitizer build's runtime needs)
 HIDE_PROC = ("unshare", "--mount", "--propagation", "private", "sh", "-c",
-             'mount -t tmpfs none /proc && exec "$@"', "sh")
+             'mount -t tmpfs none /proc/$$/fd && exec "$@"', "sh")
 
 
 def checkout(root, command, form, prefix=(), hide_proc=False):
     argv, env, body = request(command, form)
-    if hide_proc:
-        prefix = HIDE_PROC + tuple(prefix)
     if prefix:
         # the leak checker of a sanitizer build cannot work under ptrace
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    if hide_proc:
+        argv = list(HIDE_PROC) + argv
     # a checkout that waits for a dead process's lock waits 120 s: well past this
     return subprocess.run(list(prefix) + argv, cwd=root, env=env, input=body,
                           capture_output=True, timeout=90)
