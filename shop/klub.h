@@ -49,9 +49,10 @@
 //   the second is judged against the first one's result; a change that could
 //   not be written says so (the I/O error message) instead of success.
 // - A sign-up opens no basket file; it holds the monthly log's lock from the
-//   start of its processing to the end of the request, so sign-ups and order
-//   submissions are written one at a time, each ended by the log's separator
-//   line (also after a refusal). A log that cannot be opened or a mail that
+//   start of its processing until its log entry is written, so sign-ups and
+//   order submissions are written one at a time, each ended by the log's
+//   separator line (also after a refusal). The mail goes after the lock is
+//   released, within 20 seconds. A log that cannot be opened or a mail that
 //   cannot be sent ends in the dispatcher's I/O error page.
 #pragma once
 

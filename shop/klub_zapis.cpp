@@ -5,13 +5,17 @@
 // the sign-up forms post no client, and an application has nothing to do
 // with any basket file. Opening the object takes the monthly log's lock
 // before any field is read, so applications and orders are logged one at a
-// time; its destruction ends the log entry with the separator line, also
-// after a refusal. The texts are single lines: a posted line break would
+// time; the entry ends with the separator line, also after a refusal. The
+// entry is ended and the log released before the mail is sent, and the mail
+// waits no longer than kClubMailMillis: a mail server that never answers
+// keeps neither the other customers' orders nor this page waiting past the
+// web server's time. The texts are single lines: a posted line break would
 // put lines of the visitor's own into the log and the mail.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "foundation/email.h"
 #include "cgi/cgic.h"
 #include "shop/ankieta_pola.h"
 #include "shop/html.h"
@@ -26,6 +30,8 @@ namespace {
 
 // kPole - the bytes each sign-up text is read with
 constexpr int kPole = 256;
+// the application's mail, as an order's mails together: well inside the shipped Timeout 60
+constexpr long kClubMailMillis = 20000;
 
 // The required fields, in the order they are checked, and their names.
 enum Pole { Nazwisko, Ulica, Nr, Miasto, Kod, Telefon, Wymagane };
@@ -90,6 +96,9 @@ void zapis(bool firm) {
         for (const std::string& part : nip) application << part.c_str();
         application << "\n";
     }
+    application.zakonczLog();
+    MailBudget budget(kClubMailMillis);
+    application.budzetPoczty(&budget);
     wyslijZapis(application, pola[Nazwisko], email);
     komunikat(texts.clubThanks, 999, true, "msg_i.gif");
 }

@@ -15,8 +15,11 @@
 //   listaDrukujFirme(f, c)     the printable page of producer f; c is only
 //                              carried on in the next button's form.
 //
-// Contract: one submission at a time across all shop processes (the monthly
-// order log's lock is held from the start to the end of a submission). A
+// Contract: one submission at a time stores its order across all shop
+// processes (the monthly order log's lock is held from the start of a
+// submission until its order is stored and its log entry written); the
+// order locks and the log's lock are released before the first mail, so
+// one customer's slow mail server holds up no other customer. A
 // submission checks the customer data before it stores, subtracts or sends
 // anything; it stores the order and its lines under temporary keys, lowers
 // the stock line by line, writes the log entry, and sends the shop's, the

@@ -1,20 +1,25 @@
 // zamow_wyslij.cpp - the order submission of a person ("p", "u") and of a
 // firm ("f", "b").
 //
-// One submission, under the monthly log's lock from start to end: check the
-// customer data; open the order and order-line tables (a firm's order
-// always, a person's with FLAG_HTML 0x80) and add the empty order under a
-// temporary key; stream the kind text and the order-number line into the
-// shop's mail (and so into the log); for every live basket line lower the
-// stock (0x1000), add up its money, stream its blocks into the customer's,
-// the shop's and its producer's mail and store the order line; then the
-// totals, the customer block and the completed order record (updatekv);
-// then the mails (0x40 shop, 0x200 customer, 0x100 producers) and the page.
+// One submission, under the monthly log's lock until its order is stored:
+// check the customer data; open the order and order-line tables (a firm's
+// order always, a person's with FLAG_HTML 0x80) and add the empty order
+// under a temporary key; stream the kind text and the order-number line
+// into the shop's mail (and so into the log); for every live basket line
+// lower the stock (0x1000), add up its money, stream its blocks into the
+// customer's, the shop's and its producer's mail and store the order line;
+// then the totals, the customer block and the completed order record
+// (updatekv). Then the order tables close, the order locks go and the log
+// entry ends with its separator, releasing the log; only then the mails
+// (0x40 shop, 0x200 customer, 0x100 producers) and the page. A mail server
+// that keeps one customer waiting keeps no other customer waiting behind
+// it: each checkout's mails run beside the others', each within its own
+// budget.
 //
 // Objects are declared so that they are released in the documented order:
 // the order tables (their lock files) before the shop's mail object, whose
 // destruction writes the log separator and releases the log, also when a
-// mail exchange throws.
+// step fails before the order is stored.
 //
 // An order is whole or not at all. A submission that writes records or
 // stock holds the order locks (tables/orderundo.h: taking them first rolls
@@ -86,6 +91,17 @@ struct Producent {
     std::string to;
 };
 
+// doDysku - the order and line files and the stock on the disk; true when
+// synced. The stock table is opened only to sync it: a table that wrote
+// nothing writes nothing as it closes, so nothing follows the sync
+bool doDysku(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, bool stock) {
+    if (orders && !orders->sync()) return false;
+    if (lines && !lines->sync()) return false;
+    if (!stock) return true;
+    STANDB_L table(kStockFile, true);
+    return table.sync();
+}
+
 // Wycofanie - what a submission has stored of an order not yet completed;
 // undone when it goes unless kept. It lives inside the order tables' lives.
 // Once the undo is done whole the undo record goes too; else it stays for
@@ -110,19 +126,32 @@ class Wycofanie {
     void zatrzymaj() { kept_ = true; }
 
   private:
-    // cofnij - the line and order files as they were, the stock given back
+    // cofnij - the line and order files as they were, the stock given back,
+    // all on the disk before the record goes: a power loss after its removal
+    // must not bring back half an order that nothing would undo any more
     void cofnij() {
         bool done = true;
-        if (lines_) done = lines_->undo() && done;
-        if (orders_) done = orders_->undo() && done;
-        if (!taken_.empty()) {
-            STANDB_L stock(kStockFile, true);
-            for (const auto& [slot, quantity] : taken_) {
-                stock.subtraction(slot, -static_cast<long>(quantity));
-                done = stock.allokie() && done;
-            }
+        if (lines_) {
+            done = lines_->undo() && done;
+            done = lines_->sync() && done;
         }
-        if (recorded_ && done) orderUndoEnd("");
+        if (orders_) {
+            done = orders_->undo() && done;
+            done = orders_->sync() && done;
+        }
+        if (!taken_.empty()) {
+            {
+                STANDB_L stock(kStockFile, true);
+                for (const auto& [slot, quantity] : taken_) {
+                    stock.subtraction(slot, -static_cast<long>(quantity));
+                    done = stock.allokie() && done;
+                }
+            }
+            // synced once closed: the close rewrites the header
+            done = doDysku(nullptr, nullptr, true) && done;
+        }
+        if (!recorded_) return;
+        if (!done || !orderUndoEnd("")) orderUndoFailed("");
     }
 
     ZAMOWIENIEKV_L* orders_;
@@ -200,15 +229,6 @@ bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string
         zglosPoczte(linia(number), m, &e, to);
         return false;
     }
-}
-
-// doDysku - the order and line files and the stock on the disk; true when synced
-bool doDysku(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, bool stock) {
-    if (orders && !orders->sync()) return false;
-    if (lines && !lines->sync()) return false;
-    if (!stock) return true;
-    STANDB_L table(kStockFile, true);
-    return table.sync();
 }
 
 // tekst - a record text as a string, never past its field
@@ -417,13 +437,12 @@ void zloz(bool firm, bool form) {
         blad(texts.ioError, 999, "msg_s.gif");
         return;
     }
-    // it stays
+    // it stays; nothing another customer waits for is held through the mails
     undo.zatrzymaj();
-    if (!firm) {
-        lines.reset();
-        orders.reset();
-        locks.reset();
-    }
+    lines.reset();
+    orders.reset();
+    locks.reset();
+    shop.zakonczLog();
     MailBudget budget(kOrderMailMillis);
 
     // the owner has the order once it is stored, or by the shop's mail, or

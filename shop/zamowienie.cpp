@@ -82,13 +82,19 @@ ZAMOWIENIE::ZAMOWIENIE(const char* name, bool log, const char* to, const char* s
 ZAMOWIENIE::~ZAMOWIENIE() {
     basket_.reset();
     open_ = false;
-    if (log_) {
-        // text still held back belongs to an entry that did not happen; an
-        // entry zapiszLog ended has its separator already
-        if (!zakonczony_) *log_ << kSeparator;
-        log_.reset();
-    }
+    zakonczLog();
     mail_.reset();
+}
+
+// ZAMOWIENIE::zakonczLog - the separator, then the log released; once only.
+void ZAMOWIENIE::zakonczLog() {
+    if (!log_) return;
+    // text still held back belongs to an entry that did not happen; an
+    // entry zapiszLog ended has its separator already
+    held_.clear();
+    holding_ = false;
+    if (!zakonczony_) *log_ << kSeparator;
+    log_.reset();
 }
 
 // ZAMOWIENIE::openBasket - open the client's basket when it exists.

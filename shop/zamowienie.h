@@ -39,6 +39,9 @@
 //                       text could not all be written or synced.
 //                       Text still held back when the object goes is never
 //                       written: an order undone leaves only the separator.
+//   zakonczLog()        ends the log entry now, as the destructor would
+//                       (text still held back dropped, the separator, the
+//                       log's lock released); the mail stays to be sent.
 //   naglowek, linia     the object's own buffers, passed back by the handlers.
 //
 // Contract: the destructor closes the basket, ends a log entry with the
@@ -115,6 +118,7 @@ class ZAMOWIENIE {
     const std::string& nrZam() const { return nrZam_; }
     void wstrzymajLog();
     bool zapiszLog();
+    void zakonczLog();
 
     bool otwarty() const { return open_; }
 

@@ -1,9 +1,11 @@
 // orderundo.cpp - the undo record of an order and its rollback (see orderundo.h).
 //
 // The record is born whole (foundation/wholefile.h), so it is found complete
-// or not at all. The rollback works on the files through the table files in
-// force, not through table objects: an object's close would write its own
-// slot count back over the header just restored.
+// or not at all; and before it is obeyed it is read against the files, since
+// a copy of the shop can pair it with order files of another moment. The
+// rollback works on the files through the table files in force, not through
+// table objects: an object's close would write its own slot count back over
+// the header just restored.
 #include "tables/orderundo.h"
 
 #include <fcntl.h>
@@ -11,9 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/durable.h"
+#include "foundation/errlog.h"
 #include "foundation/mlock.h"
 #include "foundation/wholefile.h"
 #include "tables/standb.h"
@@ -59,6 +63,141 @@ bool parseRecord(const std::string& bytes, OrderUndo& undo) {
     if (!undo.stock.empty())
         std::memcpy(undo.stock.data(), bytes.data() + sizeof h, undo.stock.size() * sizeof(OrderUndoStock));
     return true;
+}
+
+// errorLine - one line in the shop's error log under root
+template <class... A>
+void errorLine(const std::string& root, const char* format, A... args) {
+    errLogRet((root + kShopErrorLog).c_str(), format, args...);
+}
+
+// takenAway - the live records of one keyed file that a rollback to size
+// and header would free or cut (past the old count, or in an old slot under
+// an ID at or below firstTemp); empty why when the old state fits the file.
+// A file that is there but cannot be read clears readable: that says nothing
+// about the record, which then stays for the next try.
+template <class H, class I, int HID>
+std::string takenAway(const std::string& path, const char* name, int32_t size, const H& header,
+                      int32_t firstTemp, std::vector<I>& taken, bool& readable) {
+    char why[200];
+    TableHandlePtr f = CurrentTableFiles().Open(path.c_str());
+    const long long now = f ? f->Size() : 0;
+    if ((!f && errno != ENOENT) || now < 0) {
+        readable = false;
+        std::snprintf(why, sizeof why, kUndoUnreadable, name);
+        return why;
+    }
+    const long long whole = static_cast<long long>(size) - static_cast<long long>(sizeof(H));
+    // a shorter file than the record's, or a length between slots, was never this file's past
+    if (size < static_cast<int32_t>(sizeof(H)) || whole % static_cast<long long>(sizeof(I)) != 0 ||
+        size > now) {
+        std::snprintf(why, sizeof why, kUndoBadLength, name, static_cast<long>(size), now);
+        return why;
+    }
+    if (header.id != HID || header.itemsnum < 0 ||
+        static_cast<long long>(header.itemsnum) > whole / static_cast<long long>(sizeof(I))) {
+        std::snprintf(why, sizeof why, kUndoBadHeader, name, static_cast<long>(header.itemsnum),
+                      static_cast<long>(size));
+        return why;
+    }
+    const long slots = tableFileSlots(f.get(), sizeof(H), sizeof(I));
+    for (long k = 0; k < slots; ++k) {
+        long long at = 0;
+        I rec;
+        if (!tableSlotOffset(sizeof(H), sizeof(I), k, at) || !tableSeek(f.get(), at, sizeof(I)) ||
+            !tableReadBlock(f.get(), &rec, sizeof rec)) {
+            readable = false;
+            std::snprintf(why, sizeof why, kUndoUnreadable, name);
+            return why;
+        }
+        if (rec.numid == k && (k >= header.itemsnum || rec.ID <= firstTemp)) taken.push_back(rec);
+    }
+    return std::string();
+}
+
+// stockSlots - the slots the stock table under root holds (its header's
+// count, no more than the file holds); 0 when there is none; readable
+// cleared when it is there but cannot be read
+long stockSlots(const std::string& root, bool& readable) {
+    TableHandlePtr f = CurrentTableFiles().Open(under(root, FILE_STAN).c_str());
+    if (!f) {
+        readable = errno == ENOENT;
+        return 0;
+    }
+    stanhdr h{};
+    if (!tableSeek(f.get(), 0, sizeof h) || !tableReadBlock(f.get(), &h, sizeof h)) {
+        readable = false;
+        return 0;
+    }
+    return std::max<long>(0, std::min<long>(h.itemsnum, tableFileSlots(f.get(), sizeof h, sizeof(stanitem))));
+}
+
+// doesNotFit - why the record cannot describe one order in progress on the
+// files under root; empty when it can; readable cleared when the files could
+// not be read to tell. Obeyed, a record from another moment than the files
+// (a copy restored, say) would cut away thanked orders or leave a header
+// claiming slots the file lacks.
+std::string doesNotFit(const std::string& root, const OrderUndo& undo, bool& readable) {
+    const OrderUndoHead& h = undo.head;
+    char why[200];
+    if (h.tables != 0 && h.tables != 1) {
+        std::snprintf(why, sizeof why, "%s", kUndoTorn);
+        return why;
+    }
+    if (h.tables == 1) {
+        std::vector<zamowienieitem> orders;
+        std::vector<elemzamitem> lines;
+        std::string bad = takenAway<zamowieniehdr, zamowienieitem, TID_ZAMOWIENIE>(
+            under(root, FILE_ZAMOWIENIE), kUndoOrders, h.orderSize, h.orderHeader, h.orderFirstTemp, orders,
+            readable);
+        if (bad.empty())
+            bad = takenAway<elemzamhdr, elemzamitem, TID_ELEMZAM>(under(root, FILE_ELEMZAM), kUndoLines,
+                                                                  h.lineSize, h.lineHeader, h.lineFirstTemp,
+                                                                  lines, readable);
+        if (!bad.empty()) return bad;
+        // the order takes exactly the first temporary ID, its lines name it
+        const bool oneOrder = orders.size() <= 1 && (orders.empty() || orders[0].ID == h.orderFirstTemp);
+        const bool itsLines = std::all_of(lines.begin(), lines.end(), [&](const elemzamitem& e) {
+            return e.pei_order == h.orderFirstTemp;
+        });
+        if (!oneOrder || !itsLines) {
+            std::snprintf(why, sizeof why, kUndoOthers, orders.size(), lines.size());
+            return why;
+        }
+    }
+    const long slots = stockSlots(root, readable);
+    if (!readable) {
+        std::snprintf(why, sizeof why, kUndoUnreadable, FILE_STAN + 2);
+        return why;
+    }
+    for (const OrderUndoStock& e : undo.stock) {
+        if (e.had != 0 && e.had != 1) {
+            std::snprintf(why, sizeof why, "%s", kUndoTorn);
+            return why;
+        }
+        if (e.had == 1 && (e.slot < 0 || e.slot >= slots)) {
+            std::snprintf(why, sizeof why, kUndoBadStock, static_cast<long>(e.slot), slots);
+            return why;
+        }
+    }
+    return std::string();
+}
+
+// setAside - the record moved beside under the first free name, kept for the
+// owner, the move on the disk; its new name, or empty when it could not be moved
+std::string setAside(const std::string& root) {
+    const std::string path = root + ORDER_UNDO_FILE;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string aside = path + "." + std::to_string(n);
+        // link never replaces: a record set aside before is kept too
+        if (::link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return std::string();
+        }
+        if (!orderUndoEnd(root)) return std::string();
+        return aside.substr(root.size());
+    }
+    return std::string();
 }
 
 // rollbackTable - one keyed file back to its length and header; the order's
@@ -140,15 +279,31 @@ bool orderUndoEnd(const std::string& root) {
     return syncDirectoryOf(path.c_str()) == 0;
 }
 
-// rollbackOrder - order file, line file, stock, then the record's removal
+// rollbackOrder - the record checked against the files; then order file,
+// line file, stock, and the record's removal
 RollbackResult rollbackOrder(const std::string& root) {
     std::string bytes;
-    if (!readRecord(root + ORDER_UNDO_FILE, bytes))
-        return errno == ENOENT ? RollbackResult::None : RollbackResult::Failed;
+    if (!readRecord(root + ORDER_UNDO_FILE, bytes)) {
+        if (errno == ENOENT) return RollbackResult::None;
+        errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE);
+        return RollbackResult::Failed;
+    }
     OrderUndo undo;
-    if (!parseRecord(bytes, undo)) {
-        // no order wrote this: nothing to put back by it
-        return orderUndoEnd(root) ? RollbackResult::None : RollbackResult::Failed;
+    bool readable = true;
+    const std::string why =
+        parseRecord(bytes, undo) ? doesNotFit(root, undo, readable) : std::string(kUndoTorn);
+    if (!readable) {
+        errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE);
+        return RollbackResult::Failed;
+    }
+    if (!why.empty()) {
+        const std::string aside = setAside(root);
+        if (aside.empty()) {
+            errorLine(root, kUndoNotSetAside, ORDER_UNDO_FILE, why.c_str());
+            return RollbackResult::Failed;
+        }
+        errorLine(root, kUndoSetAside, ORDER_UNDO_FILE, aside.c_str(), why.c_str());
+        return RollbackResult::SetAside;
     }
     const OrderUndoHead& h = undo.head;
     bool done = true;
@@ -159,9 +314,15 @@ RollbackResult rollbackOrder(const std::string& root) {
                                                       h.lineFirstTemp);
     }
     done = done && rollbackStock(root, undo.stock);
-    if (!done || !orderUndoEnd(root)) return RollbackResult::Failed;
+    if (!done || !orderUndoEnd(root)) {
+        errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE);
+        return RollbackResult::Failed;
+    }
     return RollbackResult::Done;
 }
+
+// orderUndoFailed - the shop's error log names a rollback that could not be done
+void orderUndoFailed(const std::string& root) { errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE); }
 
 // OrderLocks - the order lock, then the line lock, then the rollback
 OrderLocks::OrderLocks(const std::string& root) : root_(root) {

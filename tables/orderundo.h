@@ -20,11 +20,17 @@
 //                                  once the removal is on the disk
 //   rollbackOrder(root)            puts back what the record describes and
 //                                  removes it: None when there was none,
-//                                  Done, or Failed (the record kept)
+//                                  Done, SetAside (it fits no order in
+//                                  progress on these files: moved beside,
+//                                  nothing touched), or Failed (the record
+//                                  kept)
+//   orderUndoFailed(root)          names in root "error.log" a rollback
+//                                  that could not be done (the record kept)
 //   OrderLocks locks(root);        takes root "zam.lck", then root "elzam.lck"
 //                                  (waiting as mLock does), then rolls back
 //                                  an unfinished order; held() when both are
-//                                  ours and no unfinished order is left
+//                                  ours and no unfinished order is left (a
+//                                  record set aside leaves none)
 //
 // Contract: whoever stores an order holds both order locks, writes the record
 // before it changes anything and removes it only once the order, line and
@@ -39,8 +45,24 @@
 // it) and syncs everything before the record goes. Doing it again does the
 // same, so a rollback killed part-way is finished by the next one. Nothing
 // the killed customer was told is undone: the thanks page follows the
-// record's removal. A record of the wrong length or mark is no order's: it
-// is removed without touching anything (Failed is not reported for it).
+// record's removal.
+//
+// A record is obeyed only when it can describe one order in progress on the
+// files as they are: each old length a whole number of slots and no greater
+// than the file's length now, each old header of its table and counting no
+// more slots than that length holds, every stock slot it would write back
+// inside the stock table, and everything the rollback would take away (live
+// records past the old count, or in old slots under an ID at or below the
+// first temporary ID) one order record under that first ID and lines naming
+// it, nothing else. Anything else (torn, empty, of the wrong mark, or from
+// another moment than the files, as a copy of the running shop can pair
+// them) is set aside: renamed to "zamowienia/undo.dat.N" (the first N free,
+// so none set aside before is lost), the folder synced, and root
+// "error.log" gets a line naming the new name and why; the files are not
+// touched and whoever took the locks goes on. A rollback that fails, or
+// files that are there but cannot be read to check the record against, are
+// named in root "error.log" too (Failed), and the record stays for the next
+// taker.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +74,24 @@
 
 inline constexpr char ORDER_UNDO_FILE[] = "zamowienia/undo.dat";
 inline constexpr int32_t kOrderUndoMagic = 0x444e5556;  // "VUND"
+
+// The shop's error log (under root) and the lines it gets from here.
+inline constexpr char kShopErrorLog[] = "error.log";
+inline constexpr char kUndoSetAside[] = "Zapis wycofania zamowienia %s odlozony jako %s: %s\n";
+inline constexpr char kUndoNotSetAside[] = "Nie mozna odlozyc zapisu wycofania zamowienia %s: %s\n";
+inline constexpr char kUndoRollbackFailed[] =
+    "Nie mozna wycofac niedokonczonego zamowienia wedlug %s; zapis zostaje do nastepnej proby\n";
+// ... and the reasons a record is set aside
+inline constexpr char kUndoTorn[] = "zapis uszkodzony lub niepelny";
+inline constexpr char kUndoOrders[] = "zamowienia/data.zam";
+inline constexpr char kUndoLines[] = "zamowienia/elem.zam";
+inline constexpr char kUndoBadLength[] = "%s: dawna dlugosc %ld nie pasuje do pliku o dlugosci %lld";
+inline constexpr char kUndoBadHeader[] =
+    "%s: dawny naglowek (%ld rekordow) nie pasuje do dawnej dlugosci %ld";
+inline constexpr char kUndoUnreadable[] = "%s: nie mozna przeczytac pliku";
+inline constexpr char kUndoOthers[] =
+    "za dawnym stanem plikow jest %zu zamowien i %zu pozycji, nie jedno zamowienie w toku";
+inline constexpr char kUndoBadStock[] = "pozycja magazynu %ld poza tablica stanow (%ld pozycji)";
 
 // OrderUndoHead - the fixed part of the record
 struct OrderUndoHead {
@@ -96,7 +136,7 @@ struct OrderUndo {
 };
 
 // RollbackResult - what rollbackOrder found and did
-enum class RollbackResult { None, Done, Failed };
+enum class RollbackResult { None, Done, SetAside, Failed };
 
 // orderUndoBegin - the record written whole and synced under root; true when on the disk
 bool orderUndoBegin(const std::string& root, OrderUndo& undo);
@@ -106,6 +146,9 @@ bool orderUndoEnd(const std::string& root);
 
 // rollbackOrder - undo the order a record under root describes, then remove the record
 RollbackResult rollbackOrder(const std::string& root);
+
+// orderUndoFailed - a rollback that could not be done, named in root "error.log"
+void orderUndoFailed(const std::string& root);
 
 // OrderLocks - the two order locks of root for one scope, an unfinished order rolled back
 class OrderLocks {

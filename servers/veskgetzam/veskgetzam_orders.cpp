@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/errlog.h"
 #include "foundation/path.h"
 #include "foundation/sockio.h"
 #include "servers/errors.h"
@@ -21,9 +22,15 @@
 #include "servers/veskgetzam/veskgetzam_keys.h"
 #include "servers/veskgetzam/veskgetzam_texts.h"
 #include "tables/model.h"
+#include "tables/orderundo.h"
 #include "transfer/zambrigge.h"
 
 namespace {
+
+// the shop's error log names a renumbering that did not reach the disk
+constexpr char kRenumberFailedLine[] =
+    "Nie mozna zapisac nowych kluczy zamowien w plikach zamowien; klucze zostaja w update/noweklucze.dat do "
+    "nastepnego odbioru zamowien\n";
 
 // Collection - what one order exchange knows across its two synchronisations
 struct Collection {
@@ -160,7 +167,9 @@ bool renumber(ZamowieniaKeyUpdateRegistry& reg, const PendingValues& values) {
     settleTaken(reg.OrderPairs(), reg.LinePairs(), values);
     const bool lines = syncNamedFile(SERVER_FILE_ELEMZAM) == 0;
     const bool orders = syncNamedFile(SERVER_FILE_ZAMOWIENIE) == 0;
-    return lines && orders;
+    if (lines && orders) return true;
+    errLogRet((std::string("../") + kShopErrorLog).c_str(), "%s", kRenumberFailedLine);
+    return false;
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 """bench_order - what placing an order costs under Apache.
 
     /usr/bin/python3 tests/bench/bench_order.py [--bin build/bin] [--requests 200]
-                     [--lines 20] [--clients 16] [--each 25] [--no-mail]
-                     [--before OTHER/bin]
+                     [--lines 20] [--clients 16] [--each 25] [--mail | --no-mail]
+                     [--before OTHER/bin] [--mail-delay SECONDS]
 
 Runs in a private network namespace of its own (unshare --net, lo up), so
 that a real SMTP server (Debian's aiosmtpd, tests/blackbox/smtp_sink.py) can
-take the order mails on port 25 beside Debian's Apache on 127.0.0.1. The
-shop has every order option on: records, stock, and the shop's, customer's
-and producers' mails. One client's basket holds --lines lines of goods of
-two producers with order addresses. Then:
+take the order mails on port 25 beside Debian's Apache on 127.0.0.1. Two
+shops, in one run: "mail" has every order option on (records, stock, and
+the shop's, customer's and producers' mails), "nomail" keeps records and
+stock but sends no mail, to show what the mail exchanges take (--mail or
+--no-mail keeps only one). One client's basket holds --lines lines of goods
+of two producers with order addresses. Then:
   1. requests in turn, over one kept-alive connection each:
         nothing    a do-nothing CGI program (header, empty page)
-        checkout   command "p": one person's order of that basket
+        after-*    command "p": one person's order of that basket
      and prints the median and mean time per request and the ratio to the
      do-nothing program;
   2. --clients clients at once, each placing --each orders (and, apart,
@@ -20,11 +22,12 @@ two producers with order addresses. Then:
      beside do-nothing requests per second;
   3. the peak resident memory of one checkout run as a process of its own.
 The order files grow with every order (each new key scans the file), so the
-sizes reached are printed too. --no-mail keeps records and stock but sends
-no mail, to show what the mail exchanges take. --before names the programs
-of another build (an earlier commit): a shop of its own beside the first,
-on the same Apache, is timed in the same rounds ("before", ordering into
-its own files), so the two checkouts' ratios stand side by side in one run.
+sizes reached are printed too. --before names the programs of another build
+(an earlier commit): shops of their own beside the first ("before-mail",
+"before-nomail"), on the same Apache, are timed in the same rounds, so the
+checkouts' ratios stand side by side in one run. --mail-delay puts a slow
+mail server of the bench's own on port 25 in place of aiosmtpd: it takes
+every mail and answers each command that many seconds late.
 A script, not a test: it asserts nothing.
 
 Measured here (8 cores shared with other builds, ext4 on a virtual disk;
@@ -36,12 +39,25 @@ orders were synced and kept whole across a kill, timed in the same run):
 The price is seven syncs an order (the undo record and its folder, the order,
 line and stock files, the log, the folder once the record is gone): 6 to 14
 ms here, within the noise of a shared machine in some runs.
+With the mails sent after the order locks and the log are released ("before"
+= the build before that, both shops in one run; --requests 100 --clients 8
+--each 10):
+    mail:    before x5.67 (149.1 ms), after x5.64 (148.4 ms);
+             8 clients at once: before 3.4, after 3.7 orders/s
+    nomail:  before x4.84 (127.4 ms), after x5.32 (139.8 ms);
+             8 clients at once: before 3.6, after 3.9 orders/s
+A local mail server that answers at once costs each order a few ms, so the
+orders per second move little; what changes is that a slow or silent mail
+server no longer holds every later order behind it. With --mail
+--mail-delay 0.05 (each command answered 50 ms late; --clients 8 --each 5):
+before 0.6, after 4.2 orders/s.
 """
 
 import argparse
 import http.client
 import os
 import shutil
+import socket
 import sys
 import tempfile
 import threading
@@ -83,6 +99,63 @@ def lay_out(tmp, bin_dir, lines, options, name="shop"):
     return cgi_root, shop, htdocs, nothing
 
 
+class SlowSmtp:
+    """an SMTP server on 127.0.0.1:25 that takes every mail but answers each
+    command only after `delay` seconds, as a distant or busy server does."""
+
+    def __init__(self, delay):
+        self.delay = delay
+
+    def __enter__(self):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", 25))
+        self.sock.listen(128)
+        threading.Thread(target=self.serve, daemon=True).start()
+        return self
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.talk, args=(conn,), daemon=True).start()
+
+    def talk(self, conn):
+        with conn, conn.makefile("rb") as f:
+            def say(text):
+                time.sleep(self.delay)
+                conn.sendall(text)
+            try:
+                say(b"220 slow\r\n")
+                for line in f:
+                    word = line[:4].upper()
+                    if word == b"DATA":
+                        say(b"354 go on\r\n")
+                        for body in f:
+                            if body == b".\r\n":
+                                break
+                        say(b"250 taken\r\n")
+                    elif word == b"QUIT":
+                        say(b"221 bye\r\n")
+                        return
+                    else:
+                        say(b"250 ok\r\n")
+            except OSError:
+                pass
+
+    def mails(self):
+        return []
+
+    def __exit__(self, *exc):
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
+
+
 def hammer(port, request, clients, each):
     """clients threads, each sending `each` requests over its own connection;
     the requests per second over the whole run."""
@@ -117,49 +190,63 @@ def main():
     ap.add_argument("--lines", type=int, default=20)
     ap.add_argument("--clients", type=int, default=16)
     ap.add_argument("--each", type=int, default=25)
-    ap.add_argument("--no-mail", action="store_true")
+    ap.add_argument("--no-mail", action="store_true", help="only the shop that sends no mail")
+    ap.add_argument("--mail", action="store_true", help="only the shop that mails")
     ap.add_argument("--before", help="the bin folder of another build, timed beside")
+    ap.add_argument("--mail-delay", type=float, default=0.0,
+                    help="seconds a mail server of the bench's own waits before each answer "
+                         "(0: Debian's aiosmtpd, answering at once)")
     a = ap.parse_args()
+    modes = [(tag, bits) for tag, bits in (("mail", O.ALL_BITS), ("nomail", 0x80 | 0x1000))
+             if not (a.no_mail and tag == "mail") and not (a.mail and tag == "nomail")]
     tmp = tempfile.mkdtemp(prefix="velnora-bench-order-")
     os.chmod(tmp, 0o755)
     try:
-        options = 0x80 | 0x1000 if a.no_mail else O.ALL_BITS
-        cgi_root, shop, htdocs, nothing_path = lay_out(tmp, os.path.abspath(a.bin), a.lines,
-                                                       options)
         body = cgirun.encode_form(dict(O.PERSON, fklient=CLIENT))
+        timed = []
+        shops = {}
+        for tag, bits in modes:
+            builds = [("after", a.bin)] + ([("before", a.before)] if a.before else [])
+            for build, bin_dir in builds:
+                name = "%s-%s" % (build, tag)
+                cgi_root, shops[name], htdocs, nothing_path = lay_out(
+                    tmp, os.path.abspath(bin_dir), a.lines, bits, name)
+                timed.append(Request(name, "POST", "/cgi-bin/%s/vesk.exe?p" % name, body, THANKS))
         nothing = Request("nothing", "GET", nothing_path, None, b"")
-        checkout = Request("checkout", "POST", "/cgi-bin/shop/vesk.exe?p", body, THANKS)
-        timed = [nothing, checkout]
-        if a.before:
-            lay_out(tmp, os.path.abspath(a.before), a.lines, options, "before")
-            timed.insert(1, Request("before", "POST", "/cgi-bin/before/vesk.exe?p", body, THANKS))
-        with SmtpSink() as sink, apache.Apache(cgi_root, htdocs) as web:
-            times = benchlib.measure(web.port, timed, a.requests)
+        timed.insert(0, nothing)
+        mail_server = SlowSmtp(a.mail_delay) if a.mail_delay > 0 else SmtpSink()
+        with mail_server as sink, apache.Apache(cgi_root, htdocs) as web:
+            # orders seconds apart would outlast the kept-alive connections of
+            # the requests in turn: with a slow mail server only the clients at once
+            times = benchlib.measure(web.port, timed, a.requests) if a.mail_delay <= 0 else None
             after_one = len(sink.mails())
             rate_nothing = hammer(web.port, nothing, a.clients, a.each)
-            if a.before:
-                rate_before = hammer(web.port, timed[1], a.clients, a.each)
-            rate_orders = hammer(web.port, checkout, a.clients, a.each)
+            rates = {r.name: hammer(web.port, r, a.clients, a.each) for r in timed[1:]}
             mails = len(sink.mails())
-        print("a basket of %d lines, %d requests each, Apache prefork + mod_cgi, %s"
-              % (a.lines, a.requests, "records and stock, no mail" if a.no_mail else
-                 "every order option on (records, stock, 3 mails an order)"))
-        benchlib.print_table(times, [r.name for r in timed])
-        if a.before:
-            print("%d clients at once, %d requests each, before: %.1f orders/s (ratio %.1f)"
-                  % (a.clients, a.each, rate_before, rate_nothing / rate_before))
-        print("%d clients at once, %d requests each: %.1f orders/s, %.1f do-nothing "
-              "requests/s (ratio %.1f)" % (a.clients, a.each, rate_orders, rate_nothing,
-                                           rate_nothing / rate_orders))
-        _, orders = O.orders(shop)
-        _, lines = O.lines(shop)
-        print("order files reached %d orders and %d order lines; %d mails arrived "
-              "(%d in the timed run)" % (len(orders), len(lines), mails, after_one))
+        print("a basket of %d lines, %d requests each, Apache prefork + mod_cgi; \"mail\": "
+              "every order option on (records, stock, 3 mails an order), \"nomail\": records "
+              "and stock, no mail" % (a.lines, a.requests))
+        if times:
+            benchlib.print_table(times, [r.name for r in timed])
+        print("%d clients at once, %d requests each: %.1f do-nothing requests/s"
+              % (a.clients, a.each, rate_nothing))
+        for name, rate in rates.items():
+            print("  %-14s %6.1f orders/s (ratio %.1f)" % (name, rate, rate_nothing / rate))
+        for name, shop in shops.items():
+            _, orders = O.orders(shop)
+            _, lines = O.lines(shop)
+            print("%s: order files reached %d orders and %d order lines"
+                  % (name, len(orders), len(lines)))
+        if a.mail_delay > 0:
+            print("mail server answering each command after %.3f s" % a.mail_delay)
+        else:
+            print("%d mails arrived (%d in the timed run)" % (mails, after_one))
         env = dict(REQUEST_METHOD="POST", CONTENT_TYPE="application/x-www-form-urlencoded",
                    CONTENT_LENGTH=str(len(body)), QUERY_STRING="p", GATEWAY_INTERFACE="CGI/1.1",
                    TZ="UTC")
+        first = next(iter(shops.values()))
         with SmtpSink():
-            kb = benchlib.peak_rss_kb(tmp, [os.path.join(shop, "vesk.exe"), "p"], shop, env,
+            kb = benchlib.peak_rss_kb(tmp, [os.path.join(first, "vesk.exe"), "p"], first, env,
                                       body)
         print("peak resident memory of one checkout: %d KiB" % kb)
     finally:

@@ -1,7 +1,8 @@
 """The port a server announces belongs to whoever made the HTTP request: a
 peer from another address that connects first (here bound to 127.0.0.2,
 the request made for 127.0.0.1) is closed at once, before it can speak,
-and logged; the owner who connects after it is served to the end (orders
+and logged, also one that says nothing and keeps its connection open (it
+is never read); the owner who connects after it is served to the end (orders
 collected, settings fetched, the new password stored), with an empty first
 password as in every fresh installation and with a password set. A server
 not started by a web server (no REMOTE_ADDR) admits nobody and ends at its
@@ -63,6 +64,26 @@ def speak_as_stranger(port):
         sock.close()
 
 
+def silent_stranger(port):
+    """connects from STRANGER and says nothing, holding the connection open;
+    the socket."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.bind((STRANGER, 0))
+    sock.connect(("127.0.0.1", port))
+    sock.settimeout(60)
+    return sock
+
+
+def closed_by_server(sock):
+    """whether the server has closed sock (read to its end); closes it."""
+    try:
+        return sock.recv(4096) == b""
+    except ConnectionResetError:
+        return True
+    finally:
+        sock.close()
+
+
 def refused_now(port):
     """whether a connection to port is refused (nobody listens any more)."""
     try:
@@ -102,34 +123,45 @@ class Admission(unittest.TestCase):
             and crypt_matches(NEW_PASSWORD, self.tree.passwd())
 
     def test_a_stranger_first_is_closed_and_the_owner_served(self):
-        for server in ("veskpass", "veskgetop", "veskgetzam"):
-            for password in (None, PASSWORD):
-                with self.subTest(server=server, password=password):
-                    self.tree.remove()
-                    self.tree = ServerTree(tempfile.mkdtemp(prefix="velnora-admission-"))
-                    if password is not None:
-                        self.tree.put("update/passwd", crypt_hash(password), mode=0o600)
-                    if server == "veskgetzam":
-                        self.lay_out_orders()
-                    run = start_as_web_server(program(server), self.tree.update, "", subreaper())
-                    try:
-                        self.assertIsNotNone(run.port, run.reply)
+        servers = ("veskpass", "veskgetop", "veskgetzam")
+        # a stranger who speaks, and one who says nothing and keeps the
+        # connection open: closed unread, or it would hold the server (and
+        # the owner waiting behind it) until the login deadline
+        cases = [(s, p, "speaks") for s in servers for p in (None, PASSWORD)] + \
+                [(s, PASSWORD, "silent") for s in servers]
+        for server, password, stranger in cases:
+            with self.subTest(server=server, password=password, stranger=stranger):
+                self.tree.remove()
+                self.tree = ServerTree(tempfile.mkdtemp(prefix="velnora-admission-"))
+                if password is not None:
+                    self.tree.put("update/passwd", crypt_hash(password), mode=0o600)
+                if server == "veskgetzam":
+                    self.lay_out_orders()
+                run = start_as_web_server(program(server), self.tree.update, "", subreaper())
+                try:
+                    self.assertIsNotNone(run.port, run.reply)
+                    silent = None
+                    if stranger == "silent":
+                        silent = silent_stranger(run.port)
+                    else:
                         self.assertEqual(speak_as_stranger(run.port), b"")
-                        with Link(run.port) as link:
-                            self.assertEqual(link.handshake(password or b""), [0, 0])
-                            # admitted: nobody else can connect any more
-                            self.assertTrue(refused_now(run.port))
-                            self.assertTrue(self.owner_exchange(server, link))
-                        exits = run.finish(timeout=90)
-                    finally:
-                        run.kill()
-                    self.assertEqual(exits, EXITS)
-                    log = b"".join(self.tree.log_lines())
-                    self.assertEqual(log.count(REFUSED % STRANGER.encode()), 1, log)
-                    self.assertEqual(log.count(b"z hosta: "), 2, log)
-                    self.assertEqual(log.count(TEXTS[server]["host"]), 1, log)
-                    self.assertLess(log.index(REFUSED % STRANGER.encode()),
-                                    log.index(TEXTS[server]["host"]))
+                    with Link(run.port) as link:
+                        self.assertEqual(link.handshake(password or b""), [0, 0])
+                        # admitted: nobody else can connect any more
+                        self.assertTrue(refused_now(run.port))
+                        self.assertTrue(self.owner_exchange(server, link))
+                    if silent is not None:
+                        self.assertTrue(closed_by_server(silent))
+                    exits = run.finish(timeout=90)
+                finally:
+                    run.kill()
+                self.assertEqual(exits, EXITS)
+                log = b"".join(self.tree.log_lines())
+                self.assertEqual(log.count(REFUSED % STRANGER.encode()), 1, log)
+                self.assertEqual(log.count(b"z hosta: "), 2, log)
+                self.assertEqual(log.count(TEXTS[server]["host"]), 1, log)
+                self.assertLess(log.index(REFUSED % STRANGER.encode()),
+                                log.index(TEXTS[server]["host"]))
 
     def test_without_a_requester_nobody_is_admitted(self):
         self.tree.put("update/passwd", crypt_hash(PASSWORD), mode=0o600)

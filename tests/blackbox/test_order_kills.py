@@ -8,7 +8,9 @@ complete, with both its lines, no line without its order, the stock of
 every goods equal to its start less the quantities of the stored lines, no
 undo record and no lock file left. The files are read from the documented
 layouts (tests/pylib/layouts.py). Mails are off: the files are what is
-checked here."""
+checked here. The first order ever is killed so also with its descriptors
+out of reach through /proc (as in a chroot without it), where files are born
+through a temporary name."""
 
 import concurrent.futures
 import os
@@ -41,17 +43,27 @@ def request(command, form):
                               extra_env={"TZ": "UTC"})
 
 
-def checkout(root, command, form, prefix=()):
+# a checkout that cannot reach its descriptors through /proc (as in a chroot
+# without /proc): a mount namespace of its own with an empty folder over
+# /proc/<pid>/fd of the process that then becomes the checkout (the rest of
+# /proc stays, which a sanitizer build's runtime needs)
+HIDE_PROC = ("unshare", "--mount", "--propagation", "private", "sh", "-c",
+             'mount -t tmpfs none /proc/$$/fd && exec "$@"', "sh")
+
+
+def checkout(root, command, form, prefix=(), hide_proc=False):
     argv, env, body = request(command, form)
     if prefix:
         # the leak checker of a sanitizer build cannot work under ptrace
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    if hide_proc:
+        argv = list(HIDE_PROC) + argv
     # a checkout that waits for a dead process's lock waits 120 s: well past this
     return subprocess.run(list(prefix) + argv, cwd=root, env=env, input=body,
                           capture_output=True, timeout=90)
 
 
-def writing_calls(root, command, form):
+def writing_calls(root, command, form, hide_proc=False):
     """the writing calls one checkout makes, in order, each as (name, its
     number among the calls of that name): strace counts each call apart."""
     copy = tempfile.mkdtemp(prefix="velnora-kills-count-")
@@ -59,7 +71,8 @@ def writing_calls(root, command, form):
         shutil.rmtree(copy)
         shutil.copytree(root, copy)
         trace = os.path.join(copy, "..", os.path.basename(copy) + ".trace")
-        checkout(copy, command, form, ["strace", "-o", trace, "-e", "trace=" + WRITING])
+        checkout(copy, command, form, ["strace", "-o", trace, "-e", "trace=" + WRITING],
+                 hide_proc)
         calls, seen = [], {}
         with open(trace) as f:
             for line in f:
@@ -102,7 +115,7 @@ def check_whole(root, expected_orders):
     return len(live)
 
 
-def kill_and_go_on(shop, work, command, form, call, before):
+def kill_and_go_on(shop, work, command, form, call, before, hide_proc=False):
     """a copy of shop in work, a checkout killed as it enters call (name, nth),
     then the next customer's; what went wrong, or None."""
     name, nth = call
@@ -110,11 +123,11 @@ def kill_and_go_on(shop, work, command, form, call, before):
         shutil.copytree(shop, work)
         killed = checkout(work, command, form,
                           ["strace", "-o", "/dev/null", "-e", "trace=" + WRITING, "-e",
-                           "inject=%s:signal=KILL:when=%d" % (name, nth)])
+                           "inject=%s:signal=KILL:when=%d" % (name, nth)], hide_proc)
         if killed.returncode == 0:
             return "not reached"
         # the next customer: served at once, the killed order whole or gone
-        r = checkout(work, command, form)
+        r = checkout(work, command, form, hide_proc=hide_proc)
         if r.returncode != 0:
             return "next checkout failed: %r" % r.stderr[-300:]
         page = cgirun.split_output(r.returncode, r.stdout, r.stderr).page
@@ -139,7 +152,7 @@ def kill_points(count):
 
 
 class KilledCheckouts(unittest.TestCase):
-    def run_kills(self, command, form, first_ever):
+    def run_kills(self, command, form, first_ever, hide_proc=False):
         base = tempfile.mkdtemp(prefix="velnora-kills-")
         self.addCleanup(shutil.rmtree, base, True)
         shop = os.path.join(base, "shop")
@@ -149,7 +162,7 @@ class KilledCheckouts(unittest.TestCase):
             r = checkout(shop, command, form)
             self.assertEqual(r.returncode, 0, r.stderr)
             before = check_whole(shop, [1])
-        calls = writing_calls(shop, command, form)
+        calls = writing_calls(shop, command, form, hide_proc)
         self.assertGreater(len(calls), 5)
         points = kill_points(len(calls))
         # the kills are independent, each in its own copy: side by side
@@ -157,7 +170,7 @@ class KilledCheckouts(unittest.TestCase):
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
             found = list(pool.map(
                 lambda n: kill_and_go_on(shop, os.path.join(base, "work%d" % n), command,
-                                         form, calls[n - 1], before),
+                                         form, calls[n - 1], before, hide_proc),
                 points))
         failures = ["call %d %s: %s" % (n, calls[n - 1], f) for n, f in zip(points, found) if f]
         self.assertEqual(failures, [])
@@ -173,6 +186,11 @@ class KilledCheckouts(unittest.TestCase):
 
     def test_firm_first_order_ever(self):
         self.run_kills("f", O.FIRM, first_ever=True)
+
+    def test_person_first_order_ever_without_proc(self):
+        # new files are then made under a temporary name and linked in: a
+        # kill must leave no empty lock or table file behind
+        self.run_kills("p", O.PERSON, first_ever=True, hide_proc=True)
 
 
 if __name__ == "__main__":

@@ -2,12 +2,17 @@
 // order left unfinished: files back byte for byte (a reused free slot, the
 // appended slots, the headers, the stock), a rollback that stops at any
 // one of its writes finished by the next, the record born whole and gone
-// once done, and the order locks rolling back as they are taken.
+// once done, a record that does not fit the files set aside and named,
+// and the order locks rolling back as they are taken.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tables/orderundo.h"
 #include "tables/standb.h"
@@ -51,6 +56,7 @@ class OrderUndoTest : public ScratchTest {
             }
         }
         before = snapshot();
+        made = {bytes(ordersPath()), bytes(linesPath()), bytes(stockPath())};
     }
 
     std::string ordersPath() { return root + "zamowienia/data.zam"; }
@@ -98,8 +104,39 @@ class OrderUndoTest : public ScratchTest {
         s.subtraction(1, 2);
     }
 
+    // put - a file holding exactly text
+    static void put(const std::string& path, const std::string& text) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+
+    // rewriteRecord - the record on the disk changed by change
+    void rewriteRecord(const std::function<void(OrderUndo&)>& change) {
+        const std::string was = bytes(recordPath());
+        ASSERT_GE(was.size(), sizeof(OrderUndoHead));
+        OrderUndo u;
+        std::memcpy(&u.head, was.data(), sizeof u.head);
+        u.stock.resize((was.size() - sizeof u.head) / sizeof(OrderUndoStock));
+        std::memcpy(u.stock.data(), was.data() + sizeof u.head, u.stock.size() * sizeof(OrderUndoStock));
+        change(u);
+        u.head.stockCount = static_cast<int32_t>(u.stock.size());
+        std::string now(reinterpret_cast<const char*>(&u.head), sizeof u.head);
+        now.append(reinterpret_cast<const char*>(u.stock.data()), u.stock.size() * sizeof(OrderUndoStock));
+        put(recordPath(), now);
+    }
+
+    // restore - the files as the fixture made them
+    void restore() {
+        put(ordersPath(), made[0]);
+        put(linesPath(), made[1]);
+        put(stockPath(), made[2]);
+    }
+
     std::string root;
     std::string before;
+    std::vector<std::string> made;  // the three files as made
 };
 
 // An order stopped anywhere after its record is put back whole; the record goes.
@@ -157,22 +194,127 @@ TEST_F(OrderUndoTest, RollbackStoppedPartWayIsFinishedByTheNext) {
 }
 
 // A record is born whole: a second one for the same root is refused, and a
-// file of the wrong length is no order's record (removed, nothing touched).
-TEST_F(OrderUndoTest, RecordWholeOrIgnored) {
+// file of the wrong length is no order's record (set aside, nothing touched).
+TEST_F(OrderUndoTest, RecordWholeOrSetAside) {
     beginOrder();
     OrderUndo other;
     EXPECT_FALSE(orderUndoBegin(root, other));
     EXPECT_TRUE(orderUndoEnd(root));
     storeOrder();
     const std::string changed = snapshot();
-    {
-        FILE* f = std::fopen(recordPath().c_str(), "wb");
-        std::fputs("VUND and then some", f);
-        std::fclose(f);
-    }
-    EXPECT_EQ(rollbackOrder(root), RollbackResult::None);
+    put(recordPath(), "VUND and then some");
+    EXPECT_EQ(rollbackOrder(root), RollbackResult::SetAside);
     EXPECT_EQ(snapshot(), changed);
     EXPECT_FALSE(std::filesystem::exists(recordPath()));
+    EXPECT_EQ(bytes(recordPath() + ".1"), "VUND and then some");
+}
+
+// A record that cannot describe one order in progress on these files is
+// set aside beside them (never over one set aside before), named in the
+// error log with why, and the files stay as they are.
+TEST_F(OrderUndoTest, RecordThatDoesNotFitTheFilesIsSetAside) {
+    const long orderSlot = sizeof(zamowienieitem);
+    struct Case {
+        const char* name;
+        int orders;                           // orders stored after the record
+        std::function<void(OrderUndo&)> bad;  // what is wrong with the record
+        const char* why;                      // in the error log's line
+    };
+    const Case cases[] = {
+        {"from before two orders", 2, nullptr, "za dawnym stanem plikow jest 2 zamowien"},
+        {"longer than the files", 0, [&](OrderUndo& u) { u.head.orderSize += orderSlot; },
+         "zamowienia/data.zam: dawna dlugosc"},
+        {"negative length", 1, [](OrderUndo& u) { u.head.lineSize = -32; },
+         "zamowienia/elem.zam: dawna dlugosc -32"},
+        {"between two slots", 1, [](OrderUndo& u) { u.head.orderSize -= 7; },
+         "zamowienia/data.zam: dawna dlugosc"},
+        {"header counting past the length", 1, [](OrderUndo& u) { u.head.lineHeader.itemsnum += 1; },
+         "zamowienia/elem.zam: dawny naglowek"},
+        {"header of another table", 1, [](OrderUndo& u) { u.head.orderHeader.id = 80; },
+         "zamowienia/data.zam: dawny naglowek"},
+        {"first ID below the order's", 1, [](OrderUndo& u) { u.head.orderFirstTemp -= 1; },
+         "za dawnym stanem plikow jest 0 zamowien i 3 pozycji"},
+        {"stock slot past the table", 1,
+         [](OrderUndo& u) {
+             u.stock.push_back({4, 1, 7});
+         },
+         "pozycja magazynu 4 poza tablica stanow (4 pozycji)"},
+        {"stock slot negative", 0,
+         [](OrderUndo& u) {
+             u.stock.push_back({-3, 1, 7});
+         },
+         "pozycja magazynu -3 poza"},
+        {"neither tables nor none", 0, [](OrderUndo& u) { u.head.tables = 7; }, "zapis uszkodzony"},
+        {"empty", 0, [](OrderUndo& u) { u.head.magic = 0; }, "zapis uszkodzony"},
+    };
+    int aside = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        beginOrder();
+        if (c.bad) rewriteRecord(c.bad);
+        if (std::string(c.name) == "empty") put(recordPath(), "");
+        for (int k = 0; k < c.orders; ++k) storeOrder();
+        const std::string files = snapshot();
+        const std::string record = bytes(recordPath());
+        const std::string log = bytes(root + "error.log");
+        EXPECT_EQ(rollbackOrder(root), RollbackResult::SetAside);
+        ++aside;
+        EXPECT_EQ(snapshot(), files);
+        EXPECT_FALSE(std::filesystem::exists(recordPath()));
+        const std::string name = std::string(ORDER_UNDO_FILE) + "." + std::to_string(aside);
+        EXPECT_EQ(bytes(root + name), record);
+        const std::string added = bytes(root + "error.log").substr(log.size());
+        EXPECT_EQ(
+            added.rfind("Zapis wycofania zamowienia zamowienia/undo.dat odlozony jako " + name + ": ", 0), 0u)
+            << added;
+        EXPECT_NE(added.find(c.why), std::string::npos) << added;
+        EXPECT_EQ(added.back(), '\n');
+        // the next taker of the locks finds nothing to do
+        EXPECT_EQ(rollbackOrder(root), RollbackResult::None);
+        restore();
+    }
+}
+
+// Taking the locks over a record set aside: held, the files untouched.
+TEST_F(OrderUndoTest, LocksHeldOverARecordSetAside) {
+    beginOrder();
+    storeOrder();
+    storeOrder();
+    const std::string files = snapshot();
+    {
+        OrderLocks locks(root);
+        EXPECT_TRUE(locks.held());
+        EXPECT_EQ(locks.rollback(), RollbackResult::SetAside);
+    }
+    EXPECT_EQ(snapshot(), files);
+}
+
+// A rollback that cannot be done, or files that cannot be read to check the
+// record against, are named in the error log; the record stays, and the
+// next taker, with the files readable, rolls back.
+TEST_F(OrderUndoTest, FailedRollbackIsNamed) {
+    const std::string line =
+        "Nie mozna wycofac niedokonczonego zamowienia wedlug zamowienia/undo.dat; zapis zostaje do nastepnej proby\n";
+    for (TableOp failing : {TableOp::Truncate, TableOp::Read}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        restore();
+        std::filesystem::remove(root + "error.log");
+        beginOrder();
+        storeOrder();
+        {
+            FaultyTableFiles files;
+            ScopedTableFiles use(files);
+            files.failWhen = [failing](TableOp op, long long) { return op == failing; };
+            EXPECT_EQ(rollbackOrder(root), RollbackResult::Failed);
+        }
+        EXPECT_TRUE(std::filesystem::exists(recordPath()));
+        EXPECT_FALSE(std::filesystem::exists(recordPath() + ".1"));
+        EXPECT_EQ(bytes(root + "error.log"), line);
+        EXPECT_EQ(rollbackOrder(root), RollbackResult::Done);
+        EXPECT_EQ(snapshot(), before);
+    }
+    orderUndoFailed(root);
+    EXPECT_EQ(bytes(root + "error.log"), line + line);
 }
 
 // Taking the order locks rolls back first; the locks are released in the end.
