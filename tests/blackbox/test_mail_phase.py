@@ -181,8 +181,10 @@ class MailPhase(unittest.TestCase):
             # the shop's, the customer's and the producer Kowal's mail
             self.assertEqual(sum(errors.count(n.rstrip(b"\n") + b"\n")
                                  for n in clock.number_lines(c)), 3, errors)
-        for to in (O.SHOP_MAIL, "anna@k.test", "kowal@f1.test, biuro@f1.test"):
-            self.assertEqual(errors.count(b": " + to.encode() + b"\n"), len(clients))
+        # the sign-up's unsent mail goes to the shop and is named too
+        for to, signups in ((O.SHOP_MAIL, 1), ("anna@k.test", 0), ("kowal@f1.test, biuro@f1.test", 0)):
+            self.assertEqual(errors.count(b": " + to.encode() + b"\n"), len(clients) + signups, errors)
+        self.assertIn(b"Zofia Nowa <", errors)
 
 
 if __name__ == "__main__":
