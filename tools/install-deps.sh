@@ -16,8 +16,10 @@ packages=(
 )
 # The browser check is optional: it skips itself where chromium is missing.
 # So is the delivery through Postfix; the test runs one of its own, so the
-# machine's own is installed unconfigured (it starts nothing).
-optional=(chromium postfix)
+# machine's own is installed unconfigured (it starts nothing), and only where
+# no mail server is installed: Postfix would take another one's place.
+optional=(chromium)
+[ -e /usr/sbin/sendmail ] || optional+=(postfix)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do

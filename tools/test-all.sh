@@ -11,6 +11,10 @@ bash tools/install-deps.sh
 clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h')
 
 jobs=$(nproc)
+# Many black-box tests mostly wait (a manager that stays silent, a deadline
+# that must pass), so on a small machine more of them run side by side than
+# there are cores; the tests are built to hold on busy cores.
+test_jobs=$(( jobs < 4 ? 4 : jobs ))
 fuzz_seconds=${VELNORA_FUZZ_SECONDS:-30}
 
 # phase NAME - the time since the last phase, so a slow run shows where it went
@@ -32,13 +36,13 @@ build() { # build DIR [cmake options...]
 
 build build
 phase "normal build"
-(cd build && ctest --output-on-failure -j "$jobs")
+(cd build && ctest --output-on-failure -j "$test_jobs")
 phase "normal tests"
 
 build build-asan -DVELNORA_SANITIZE=ON
 phase "sanitizer build"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$test_jobs")
 phase "sanitizer tests"
 
 build build-fuzz -DVELNORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
