@@ -20,13 +20,17 @@ Clock* current = nullptr;
 
 }  // namespace
 
-// Clock::BootTime - the real time less the time since the boot, both read
-// from the kernel in one go, rounded down
+// Clock::BootTime - the wall time less the time the machine has run, rounded down
+//
+// Both come from clock_gettime rather than /proc, which a chroot may hide;
+// the clock that counts since boot keeps counting through a suspend, so the
+// difference stays the moment of the boot. A failure answers 0: no lock then
+// counts as older than the boot, and the other rules of abandonment decide.
 long Clock::BootTime() {
-    timespec real{}, up{};
-    if (clock_gettime(CLOCK_REALTIME, &real) != 0 || clock_gettime(CLOCK_BOOTTIME, &up) != 0) return 0;
-    long long ns =
-        (static_cast<long long>(real.tv_sec) - up.tv_sec) * 1000000000LL + (real.tv_nsec - up.tv_nsec);
+    timespec wall{}, sinceBoot{};
+    if (clock_gettime(CLOCK_REALTIME, &wall) != 0 || clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) return 0;
+    long long ns = (static_cast<long long>(wall.tv_sec) - sinceBoot.tv_sec) * 1000000000LL +
+                   (wall.tv_nsec - sinceBoot.tv_nsec);
     long long s = ns / 1000000000LL;
     if (ns < 0 && ns % 1000000000LL != 0) --s;
     return static_cast<long>(s);

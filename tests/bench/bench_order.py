@@ -57,7 +57,6 @@ import argparse
 import http.client
 import os
 import shutil
-import socket
 import sys
 import tempfile
 import threading
@@ -76,6 +75,7 @@ import cgirun  # noqa: E402
 import netns  # noqa: E402
 import order_shop as O  # noqa: E402
 from benchlib import Request  # noqa: E402
+from port25 import Port25Server  # noqa: E402
 from test_mail_client import SmtpSink  # noqa: E402
 
 CLIENT = 424242
@@ -99,28 +99,12 @@ def lay_out(tmp, bin_dir, lines, options, name="shop"):
     return cgi_root, shop, htdocs, nothing
 
 
-class SlowSmtp:
+class SlowSmtp(Port25Server):
     """an SMTP server on 127.0.0.1:25 that takes every mail but answers each
     command only after `delay` seconds, as a distant or busy server does."""
 
     def __init__(self, delay):
         self.delay = delay
-
-    def __enter__(self):
-        self.sock = socket.socket()
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind(("127.0.0.1", 25))
-        self.sock.listen(128)
-        threading.Thread(target=self.serve, daemon=True).start()
-        return self
-
-    def serve(self):
-        while True:
-            try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.talk, args=(conn,), daemon=True).start()
 
     def talk(self, conn):
         with conn, conn.makefile("rb") as f:
@@ -147,13 +131,6 @@ class SlowSmtp:
 
     def mails(self):
         return []
-
-    def __exit__(self, *exc):
-        try:
-            self.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.sock.close()
 
 
 def hammer(port, request, clients, each):

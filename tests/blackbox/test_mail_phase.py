@@ -17,7 +17,6 @@ import concurrent.futures
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -34,6 +33,7 @@ import cgirun  # noqa: E402
 import netns  # noqa: E402
 import order_shop as O  # noqa: E402
 import shopsite  # noqa: E402
+from port25 import Port25Server  # noqa: E402
 from test_mail_client import SmtpSink  # noqa: E402
 
 PATH = "/cgi-bin/shop/vesk.exe"
@@ -43,36 +43,21 @@ LOG_UNLOCK = re.compile(r"^fcntl\(\d+<[^>]*/\d+-\d+\.dat>, F_SETLKW?, \{l_type=F
 REMOVAL = re.compile(r'^(?:unlink|unlinkat|rename|renameat2?)\((?:[^"]*)"([^"]+)"')
 
 
-class SilentServer:
+class SilentServer(Port25Server):
     """accepts on 127.0.0.1:25 and never says a word; counts how many of its
     connections were open at one moment, at most (a connection is open
     until its client closes it)."""
 
     def __enter__(self):
-        self.sock = socket.socket()
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind(("127.0.0.1", 25))
-        self.sock.listen(64)
         self.lock = threading.Lock()
         self.open = 0
         self.most = 0
-        self.conns = []
-        threading.Thread(target=self.serve, daemon=True).start()
-        return self
+        return super().__enter__()
 
-    def serve(self):
-        while True:
-            try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            with self.lock:
-                self.conns.append(conn)
-                self.open += 1
-                self.most = max(self.most, self.open)
-            threading.Thread(target=self.hold, args=(conn,), daemon=True).start()
-
-    def hold(self, conn):
+    def talk(self, conn):
+        with self.lock:
+            self.open += 1
+            self.most = max(self.most, self.open)
         try:
             while conn.recv(4096):
                 pass
@@ -80,16 +65,6 @@ class SilentServer:
             pass
         with self.lock:
             self.open -= 1
-
-    def __exit__(self, *exc):
-        # shutdown wakes the accepting thread; a bare close would leave port 25 taken
-        try:
-            self.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.sock.close()
-        for c in self.conns:
-            c.close()
 
 
 def traced(root, command, form):
