@@ -11,7 +11,6 @@
 //                   until destruction; waits without limit for another holder.
 //                   Throws LOG::LogExcept when the file cannot be opened.
 //   ~LOG()          flushes, releases the lock, closes.
-//   getHandler()    the open stdio handle.
 //   makename(buf)   writes the month's file name into buf (at least 32 bytes).
 //   operator<<      adds a long ("%ld"), int ("%d"), char ("%c") or text
 //                   ("%s") to the entry and returns the object.
@@ -63,7 +62,6 @@ class LOG {
     LOG(const LOG&) = delete;
     LOG& operator=(const LOG&) = delete;
 
-    FILE* getHandler() { return handle_; }
     static char* makename(char* buf);
 
     LOG& operator<<(long v);

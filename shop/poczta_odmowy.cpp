@@ -2,6 +2,7 @@
 #include "shop/poczta_odmowy.h"
 
 #include "foundation/errlog.h"
+#include "tables/orderundo.h"
 
 namespace {
 
@@ -21,5 +22,5 @@ void zglosPoczte(const std::string& heading, const ZAMOWIENIE& mail, const Email
     for (const MailRefusal& r : mail.odmowy()) entry += pozycja(kEmailRefused, r.recipient, r.reply);
     if (entry.empty() && failure) entry = pozycja(failure->what(), to, failure->reply());
     if (entry.empty()) return;
-    errLogRet(kErrorLogName, "%s\n%s", heading.c_str(), entry.c_str());
+    errLogRet(kShopErrorLog, "%s\n%s", heading.c_str(), entry.c_str());
 }

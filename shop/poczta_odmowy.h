@@ -19,9 +19,6 @@
 #include "foundation/email.h"
 #include "shop/zamowienie.h"
 
-// kErrorLogName - the shop's error log, in the working directory
-inline constexpr char kErrorLogName[] = "error.log";
-
 // zglosPoczte - the refused recipients, or the failure, of one mail
 void zglosPoczte(const std::string& heading, const ZAMOWIENIE& mail, const EmailExcept* failure,
                  const std::string& to);

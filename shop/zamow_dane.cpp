@@ -29,8 +29,9 @@ std::string bezOdstepow(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// adres - the posted address without the blanks before and after it (a line
-// break is no blank: it stays, to be refused as ever)
+// adres - the posted address without the blanks before and after it; they
+// are cut before line breaks turn into blanks, so an address with a line
+// break keeps a blank inside and is refused as ever
 std::string adres(const char* name) {
     char buf[256] = {0};
     cgiFormString(name, buf, sizeof buf);

@@ -78,7 +78,6 @@ constexpr char kSubject[] = "Zamowienie";
 constexpr char kOrderFile[] = "./zamowienia/data.zam";
 constexpr char kLineFile[] = "./zamowienia/elem.zam";
 constexpr char kStockFile[] = "./baza/dafault.dam";
-constexpr char kErrorLog[] = "error.log";
 constexpr char kLogWriteError[] = "Log Error : Can't write log file";
 // all the mails of one order together: well inside the shipped Timeout 60
 constexpr long kOrderMailMillis = 20000;
@@ -212,10 +211,10 @@ Poczta nowaPoczta(const std::string& client, const std::string& to) {
 std::string linia(const std::string& number) { return number.substr(0, number.find_last_not_of('\n') + 1); }
 
 // wyslij - send a mail when its FLAG_HTML bit is set; false when it failed.
-// A failure is raised on while the order has reached nobody, else written
-// to the error log: the order's number line, the failure, the recipients
-// and the server's reply; a recipient refused among others is written there
-// too, and the mail has gone to the rest.
+// A failure is written to the error log (the order's number line, the
+// failure, the recipients and the server's reply), and raised on while the
+// order has reached nobody; a recipient refused among others is written
+// there too, and the mail has gone to the rest.
 bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string& to, bool reached,
             const MailBudget& budget) {
     if (!(FLAG_HTML & bit)) return true;
@@ -225,8 +224,8 @@ bool wyslij(ZAMOWIENIE& m, int bit, const std::string& number, const std::string
         zglosPoczte(linia(number), m, nullptr, to);
         return true;
     } catch (const EmailExcept& e) {
-        if (!reached) throw;
         zglosPoczte(linia(number), m, &e, to);
+        if (!reached) throw;
         return false;
     }
 }
@@ -432,7 +431,7 @@ void zloz(bool firm, bool form) {
         blad(texts.ioError, 999, "msg_s.gif");
         return;
     }
-    if (!shop.zapiszLog()) errLogRet(kErrorLog, "%s\n%s\n", linia(shop.nrZam()).c_str(), kLogWriteError);
+    if (!shop.zapiszLog()) errLogRet(kShopErrorLog, "%s\n%s\n", linia(shop.nrZam()).c_str(), kLogWriteError);
     if (locks && !orderUndoEnd("")) {
         blad(texts.ioError, 999, "msg_s.gif");
         return;

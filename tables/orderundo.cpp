@@ -194,7 +194,12 @@ std::string setAside(const std::string& root) {
             if (errno == EEXIST) continue;
             return std::string();
         }
-        if (!orderUndoEnd(root)) return std::string();
+        if (!orderUndoEnd(root)) {
+            // the record stays where it is for the next try: a copy beside
+            // it would only grow into another at every try
+            ::unlink(aside.c_str());
+            return std::string();
+        }
         return aside.substr(root.size());
     }
     return std::string();

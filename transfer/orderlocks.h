@@ -98,6 +98,10 @@ class HeldOrderFile : public M {
         locks_.keep();
         M::UpdateRec(r, id);
     }
+    void KeepRec(const I& r, int id, int32_t stamp) override {
+        locks_.keep();
+        M::KeepRec(r, id, stamp);
+    }
     void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) override {
         locks_.keep();
         M::ValidateIDsSlave(old, fresh);

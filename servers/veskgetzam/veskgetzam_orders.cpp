@@ -56,7 +56,12 @@ class KeptKeys : public Held {
     KeptKeys(const char* path, ShopOrderLocks& locks, Collection& run, int32_t PendingValues::*value)
         : Held(path, locks), path_(path), locks_(locks), run_(run), value_(value) {}
 
-    void SlaveBeforeNewKeys() override { this->sync(); }
+    // SlaveBeforeNewKeys - the records this file wrote on the disk; when they
+    // cannot be, the exchange ends here, before the manager's keys could be
+    // kept for records the disk may not hold
+    void SlaveBeforeNewKeys() override {
+        if (!this->sync()) kvRunError();
+    }
 
     void ValidateIDsSlave(const KVTable& old, const KVTable& fresh) override {
         Held::ValidateIDsSlave(old, fresh);

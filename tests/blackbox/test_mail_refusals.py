@@ -135,6 +135,21 @@ class MailRefusals(unittest.TestCase):
                 self.assertIn(self.error_log(),
                               [b"".join(n + b"\n" + e + b"\n" for e in errors) for n in numbers])
 
+    def test_an_order_that_reached_nobody_is_named_too(self):
+        # without order records the shop's mail is the owner's only copy: its
+        # refusal ends in the I/O error page (the customer orders again), and
+        # the owner still reads in error.log what the server said
+        O.write_order_shop(self.root, look_changes=dict(FLAG_HTML=O.ALL_BITS & ~0x80))
+        refusal = b"554 5.7.1 Message rejected"
+        with ScriptedSmtp(on("data", refusal + b"\r\n")), O.Clock() as clock:
+            r = O.submit(self.root, "p", O.PERSON)
+        self.assertIn(enc(O.PL["io"]), r.page)
+        self.assertEqual(len(O.orders(self.root)[1]), 0)
+        numbers = [n.rstrip(b"\n") for n in clock.number_lines()]
+        self.assertIn(self.error_log(),
+                      [n + b"\n" + REFUSED + b": " + O.SHOP_MAIL.encode() + b": " + refusal + b"\n"
+                       for n in numbers])
+
     def test_blanks_around_the_customers_address_are_dropped(self):
         O.write_order_shop(self.root)
         with ScriptedSmtp() as srv, O.Clock():
