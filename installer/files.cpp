@@ -182,8 +182,8 @@ bool Owner::give(const char* path) const { return known_ && path != nullptr && c
 // setMode - chmod path to mode
 bool setMode(const char* path, mode_t mode) { return path != nullptr && chmod(path, mode) == 0; }
 
-// copyFile - one file with its permission bits and times
-bool copyFile(const char* from, const char* to) {
+// copyPreserving - one file with its permission bits and times
+bool copyPreserving(const char* from, const char* to) {
     if (from == nullptr || to == nullptr) return false;
     return copyRegular(AT_FDCWD, from, AT_FDCWD, to, true);
 }

@@ -8,7 +8,7 @@
 //   owner.give(path)                 chown to them: false when either is
 //                                    unknown or the change fails
 //   setMode(path, mode)              chmod: false on failure
-//   copyFile(from, to)               one file (a link followed), its content,
+//   copyPreserving(from, to)         one file (a link followed), its content,
 //                                    permission bits and access and change
 //                                    times; the target created or emptied
 //   copyMatches(pattern, toDir)      every name the wildcard pattern matches
@@ -46,8 +46,8 @@ class Owner {
 // setMode - chmod path to mode
 bool setMode(const char* path, mode_t mode);
 
-// copyFile - one file with its permission bits and times
-bool copyFile(const char* from, const char* to);
+// copyPreserving - one file with its permission bits and times
+bool copyPreserving(const char* from, const char* to);
 
 // copyMatches - everything the pattern matches, recursively, into toDir
 bool copyMatches(const char* pattern, const char* toDir);

@@ -112,7 +112,7 @@ bool refuseExisting(Path& p) {
 bool place(const Placed& f, const Path& root, const Owner& owner) {
     Path target = below(below(root, f.dir), f.name);
     const char* to = target.AsFile();
-    if (!copyFile(f.name, to)) return fail(f.copyFailed);
+    if (!copyPreserving(f.name, to)) return fail(f.copyFailed);
     if (!setMode(to, f.mode)) return fail(f.chmodFailed);
     if (!owner.give(to)) return fail(f.chownFailed);
     return true;
@@ -204,7 +204,7 @@ bool writePages(const char* indexs, const char* url, const char* cgiDir, Path& p
     // A page cut short by a full disk must not pass for the start page.
     if (std::fclose(page) != 0 || !written) return fail("Blad zapisu do pliku!!!\n");
     Path target = below(pages, indexs);
-    if (!copyFile(indexs, target.AsFile())) return fail(kFailed);
+    if (!copyPreserving(indexs, target.AsFile())) return fail(kFailed);
     if (!copyMatches("../html/*", pages.AsDir())) return fail(kFailed);
     return true;
 }

@@ -23,8 +23,8 @@ struct FileCloser {
 };
 }  // namespace
 
-// copyFile - src read in blocks into a file beside dst, renamed over it
-int copyFile(const char* src, const char* dst) {
+// replaceWithCopy - src read in blocks into a file beside dst, renamed over it
+int replaceWithCopy(const char* src, const char* dst) {
     if (src == nullptr) return -1;
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(src, "rb"));
     if (!in) return -1;
@@ -41,7 +41,7 @@ int deleteFile(const char* path) {
 
 // copyOrLog - the copy, or its line in the log
 bool copyOrLog(const char* src, const char* dst, const char* ext) {
-    if (copyFile(src, dst) == 0) return true;
+    if (replaceWithCopy(src, dst) == 0) return true;
     logLine(kNoFileLine, ext);
     return false;
 }

@@ -2,11 +2,12 @@
 // and the shop's live files.
 //
 // Interface:
-//   copyFile(src, dst)   dst becomes a complete copy of src: 0; -1 src
-//                        cannot be read; -2 dst could not be replaced
+//   replaceWithCopy(src, dst)  dst becomes a complete copy of src: 0; -1
+//                        src cannot be read; -2 dst could not be replaced
 //   deleteFile(path)     0 removed; -1 not removed (missing, for one)
-//   copyOrLog(src, dst, ext)  copyFile; when it fails, kNoFileLine is logged
-//                        with ext, the table file's extension; true when copied
+//   copyOrLog(src, dst, ext)  replaceWithCopy; when it fails, kNoFileLine is
+//                        logged with ext, the table file's extension; true
+//                        when copied
 //   markPublished()      writes kPublishedMarker: a reset or update exchange
 //                        has published its working copies whole
 //   clearPublished()     removes it as an exchange starts to prepare its
@@ -58,13 +59,13 @@ struct PublishingMark {
 };
 static_assert(sizeof(PublishingMark) == 4);
 
-// copyFile - replace dst by a complete copy of src; 0, -1 or -2
-int copyFile(const char* src, const char* dst);
+// replaceWithCopy - replace dst by a complete copy of src; 0, -1 or -2
+int replaceWithCopy(const char* src, const char* dst);
 
 // deleteFile - remove the file; 0 or -1
 int deleteFile(const char* path);
 
-// copyOrLog - copyFile, logging the table's line when it fails; true when copied
+// copyOrLog - replaceWithCopy, logging the table's line when it fails; true when copied
 bool copyOrLog(const char* src, const char* dst, const char* ext);
 
 // markPublished - the working copies were published whole

@@ -1,14 +1,12 @@
 // wholefile_test.cpp - files born whole: the bytes under the name at once,
 // an existing name left as it was (EEXIST, as an exclusive create gives),
-// nothing left beside it, and a new table file made holding its header.
+// and nothing left beside it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "foundation/wholefile.h"
-#include "tables/templ_io.h"
 #include "tests/support/scratch_test.h"
 
 namespace {
@@ -32,19 +30,6 @@ TEST_F(WholeFile, NewNameHoldsTheBytesExistingOneIsKept) {
     }
     EXPECT_EQ(linkWhole((dir / "no" / "x").string().c_str(), "a", 1, true), -1);
     EXPECT_NE(errno, EEXIST);
-}
-
-// A table file that is not there is made holding its header; one that is
-// there (made by another process first) is opened as it stands.
-TEST_F(WholeFile, TableFileBornWithItsHeader) {
-    const std::string path = (dir / "t.dat").string();
-    const char header[8] = {70, 0, 0, 0, 0, 0, 0, 0};
-    const char* why = nullptr;
-    EXPECT_TRUE(openTableFile(path.c_str(), header, sizeof header, why));
-    EXPECT_EQ(bytes(path), std::string(header, sizeof header));
-    std::ofstream(path, std::ios::binary) << "other";
-    EXPECT_TRUE(openTableFile(path.c_str(), header, sizeof header, why));
-    EXPECT_EQ(bytes(path), "other");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // publish_test.cpp - whole table files copied by rename and removed: the
-// results copyFile and deleteFile give, and a reader that holds the old file
+// results replaceWithCopy and deleteFile give, and a reader that holds the old file
 // open keeps reading it whole.
 #include "transfer/publish.h"
 
@@ -25,7 +25,7 @@ TEST(Publish, CopyResultsAndTheOldFileStaysWhole) {
     std::FILE* reader = std::fopen(dst.c_str(), "rb");  // a shop request in the middle of reading
     ASSERT_NE(reader, nullptr);
 
-    EXPECT_EQ(copyFile(src.c_str(), dst.c_str()), 0);
+    EXPECT_EQ(replaceWithCopy(src.c_str(), dst.c_str()), 0);
     EXPECT_EQ(tablebytes::readFile(dst), fresh);
     struct stat st {};
     ASSERT_EQ(stat(dst.c_str(), &st), 0);
@@ -47,7 +47,8 @@ TEST(Publish, CopyResultsAndTheOldFileStaysWhole) {
         {"null source", "", dst, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(copyFile(c.from.empty() ? nullptr : c.from.c_str(), c.to.c_str()), c.result) << c.what;
+        EXPECT_EQ(replaceWithCopy(c.from.empty() ? nullptr : c.from.c_str(), c.to.c_str()), c.result)
+            << c.what;
     EXPECT_EQ(tablebytes::readFile(dst), fresh);
 
     EXPECT_EQ(deleteFile(src.c_str()), 0);
