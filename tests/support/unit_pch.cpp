@@ -1,0 +1,1 @@
+// unit_pch.cpp - the one source of the unit tests' precompiled header.
