@@ -48,9 +48,12 @@
 // All the processes that take one set of lock files must see one another's
 // IDs: one PID namespace (and one view of the boot's time), as the programs
 // the one web server starts do. A holder in another namespace is not seen: its
-// ID names no process or another one here, and its lock is broken as the
-// lock of a process that is gone; that is sound only where no such holder
-// exists, which is why it is a condition of use and not a case handled.
+// ID names no process here, or another one, so its lock is broken as an
+// abandoned one (the rule of the old form broke it too when the ID named no
+// process here). Breaking it is sound only where no such holder exists, so
+// one namespace is a condition of use, not a case handled: a living holder
+// there cannot be told from a dead one, and waiting for every such lock
+// would bring back the two-minute waits after each container restart.
 //
 // The removal is safe against a racing waiter: the file is first moved aside,
 // and only removed when the one moved is still the file that was judged
