@@ -18,45 +18,105 @@
 #include <string>
 
 #include "foundation/clock.h"
+#include "foundation/procstart.h"
 #include "foundation/wholefile.h"
 
 namespace {
 
-// holderOf - the process id a lock file names; 0 when it names none
-long holderOf(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return 0;
-    char text[24];
-    ssize_t n;
-    do {
-        n = read(fd, text, sizeof text);
-    } while (n < 0 && errno == EINTR);
-    close(fd);
-    if (n <= 0) return 0;
+// the longest line of either form: a ten-digit ID, a space, twenty digits, the line end
+constexpr std::size_t kLongestLine = 10 + 1 + 20 + 1;
+
+// LockLine - what a lock file holds, as far as the judgement goes
+struct LockLine {
+    enum Kind { Unreadable, Empty, Garbage, OldForm, NewForm } kind = Unreadable;
     long pid = 0;
-    ssize_t i = 0;
+    long long start = 0;
+};
+
+// digits - the decimal number at text[i], i moved past it; -1 when none or above limit
+// (a limit of at most (LLONG_MAX - 9) / 10, so the next digit cannot overflow)
+long long digits(const char* text, std::size_t n, std::size_t& i, long long limit) {
+    const std::size_t from = i;
+    long long value = 0;
     for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-        pid = pid * 10 + (text[i] - '0');
-        if (pid > 0x3fffffff) return 0;
+        value = value * 10 + (text[i] - '0');
+        if (value > limit) return -1;
     }
-    // exactly the digits and the line end, as mLock writes them
-    if (i == 0 || i + 1 != n || text[i] != '\n') return 0;
-    return pid;
+    return i == from ? -1 : value;
 }
 
-// holderGone - the file names a process that no longer exists
-bool holderGone(const char* path) {
-    const long pid = holderOf(path);
-    if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
-    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+// parseLine - the form of a lock file's bytes: "<pid>\n" or "<pid> <start>\n", else garbage
+LockLine parseLine(const char* text, std::size_t n) {
+    LockLine line;
+    if (n == 0) {
+        line.kind = LockLine::Empty;
+        return line;
+    }
+    line.kind = LockLine::Garbage;
+    std::size_t i = 0;
+    const long long pid = digits(text, n, i, 0x3fffffff);
+    if (pid <= 0 || i >= n) return line;
+    line.pid = static_cast<long>(pid);
+    if (text[i] == '\n') {
+        if (i + 1 == n) line.kind = LockLine::OldForm;
+        return line;
+    }
+    if (text[i] != ' ') return line;
+    ++i;
+    line.start = digits(text, n, i, (0x7fffffffffffffffLL - 9) / 10);
+    if (line.start >= 0 && i + 1 == n && text[i] == '\n') line.kind = LockLine::NewForm;
+    return line;
+}
+
+// readLine - the lock file at path read and parsed; Unreadable when it cannot be read
+LockLine readLine(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return LockLine{};
+    char text[kLongestLine + 1];  // one byte more: a longer file is no line of ours
+    std::size_t n = 0;
+    bool failed = false;
+    while (n < sizeof text) {
+        const ssize_t got = read(fd, text + n, sizeof text - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true;
+        if (got <= 0) break;
+        n += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    return failed ? LockLine{} : parseLine(text, n);
+}
+
+// processGone - no process wears the ID (a living one of another user counts as there)
+bool processGone(long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// holderGone - the process the line names is known to be gone
+bool holderGone(const LockLine& line) {
+    const long self = static_cast<long>(getpid());
+    if (line.kind == LockLine::OldForm) return line.pid != self && processGone(line.pid);
+    const long long started = processStartTime(line.pid);
+    if (started >= 0) return started != line.start;  // another process wears the ID now
+    // No start time to compare: the rule of the old form.
+    return line.pid != self && processGone(line.pid);
 }
 
 // isAbandoned - the lock file at path, of status st, is no one's lock any more
 bool isAbandoned(const char* path, const struct stat& st, long now) {
     const long mtime = static_cast<long>(st.st_mtime);
     if (mtime < CurrentClock().BootTime()) return true;
-    if (st.st_size == 0 && now - mtime > kLockEmptySeconds) return true;
-    return holderGone(path) || now - mtime > kLockStaleSeconds;
+    if (now - mtime > kLockStaleSeconds) return true;
+    const LockLine line = readLine(path);
+    switch (line.kind) {
+        case LockLine::Unreadable:
+            return false;
+        case LockLine::Empty:
+            return now - mtime > kLockEmptySeconds;
+        case LockLine::Garbage:
+            return true;
+        case LockLine::OldForm:
+        case LockLine::NewForm:
+            return holderGone(line);
+    }
+    return false;
 }
 
 // breakAbandoned - remove the lock file judged abandoned from `judged`
@@ -75,12 +135,24 @@ void breakAbandoned(const char* name, const struct stat& judged) {
     unlink(aside.c_str());
 }
 
+// holderText - this process's line: its ID and start time, or the ID alone without /proc
+std::string holderText() {
+    const long self = static_cast<long>(getpid());
+    const long long started = processStartTime(self);
+    if (started < 0) return std::to_string(self) + "\n";
+    return std::to_string(self) + " " + std::to_string(started) + "\n";
+}
+
 }  // namespace
 
 // mLock - create the lock file exclusively, waiting while another holds it
-int mLock(const char* name) {
+int mLock(const char* name) { return mLockWithin(name, kLockNoLimit); }
+
+// mLockWithin - create the lock file exclusively, waiting up to waitMillis while another holds it
+int mLockWithin(const char* name, long waitMillis) {
     if (name == nullptr || *name == '\0') return -1;
-    const std::string holder = std::to_string(static_cast<long>(getpid())) + "\n";
+    const std::string holder = holderText();
+    long waited = 0;
     for (;;) {
         if (linkWhole(name, holder.data(), holder.size(), false) == 0) return 1;
         if (errno == EINTR) continue;
@@ -89,7 +161,9 @@ int mLock(const char* name) {
         if (lstat(name, &st) == 0 && isAbandoned(name, st, CurrentLinuxDateTime())) {
             breakAbandoned(name, st);
         }
+        if (waitMillis != kLockNoLimit && waited >= waitMillis) return 0;
         CurrentClock().SleepMillis(kLockRetryMillis);
+        waited += kLockRetryMillis;
     }
 }
 

@@ -15,8 +15,11 @@
 // exchange lock: while an exchange holds it (also while it waits for its
 // manager) the page is served at once from the tables as they are, and
 // that exchange finishes the publishing; of several requests at once one
-// finishes and the others go on. The finishing request waits only for a
-// checkout that holds the order locks, as any checkout would. A finish that
+// finishes and the others go on. The finishing request waits for the order
+// locks no longer than a checkout holds them (kShopFinishLockMillis each,
+// transfer/publishing.h); when they stay taken longer (a lock the lock rule
+// still gives to a living process, foundation/mlock.h) the page is served
+// from the tables as they are and a later request finishes. A finish that
 // cannot complete (a folder the shop cannot write) leaves the marker, logs
 // one line and lets the page be served. The working directory is the
 // shop's again on return; when it cannot be had back, the request ends in

@@ -330,9 +330,12 @@ RollbackResult rollbackOrder(const std::string& root) {
 void orderUndoFailed(const std::string& root) { errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE); }
 
 // OrderLocks - the order lock, then the line lock, then the rollback
-OrderLocks::OrderLocks(const std::string& root) : root_(root) {
-    orders_ = mLock((root_ + LOCK_ZAM).c_str()) == 1;
-    if (orders_) lines_ = mLock((root_ + LOCK_ELZAM).c_str()) == 1;
+OrderLocks::OrderLocks(const std::string& root, long waitMillis) : root_(root) {
+    const int orders = mLockWithin((root_ + LOCK_ZAM).c_str(), waitMillis);
+    const int lines = orders == 1 ? mLockWithin((root_ + LOCK_ELZAM).c_str(), waitMillis) : -1;
+    orders_ = orders == 1;
+    lines_ = lines == 1;
+    busy_ = orders == 0 || lines == 0;
     if (orders_ && lines_) rollback_ = rollbackOrder(root_);
 }
 

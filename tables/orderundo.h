@@ -31,6 +31,9 @@
 //                                  an unfinished order; held() when both are
 //                                  ours and no unfinished order is left (a
 //                                  record set aside leaves none)
+//   OrderLocks locks(root, ms);    the same, waiting at most ms for each lock
+//                                  (mLockWithin); busy() when one was still
+//                                  another's then (nothing rolled back)
 //
 // Contract: whoever stores an order holds both order locks, writes the record
 // before it changes anything and removes it only once the order, line and
@@ -70,6 +73,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/mlock.h"
 #include "tables/model.h"
 
 inline constexpr char ORDER_UNDO_FILE[] = "zamowienia/undo.dat";
@@ -153,8 +157,8 @@ void orderUndoFailed(const std::string& root);
 // OrderLocks - the two order locks of root for one scope, an unfinished order rolled back
 class OrderLocks {
   public:
-    // OrderLocks - take root "zam.lck", then root "elzam.lck", then roll back
-    explicit OrderLocks(const std::string& root);
+    // OrderLocks - take root "zam.lck", then root "elzam.lck" (each within waitMillis), then roll back
+    explicit OrderLocks(const std::string& root, long waitMillis = kLockNoLimit);
     // ~OrderLocks - release them, the line lock first
     ~OrderLocks();
     OrderLocks(const OrderLocks&) = delete;
@@ -162,6 +166,8 @@ class OrderLocks {
 
     // held - both locks are ours and no unfinished order is left
     bool held() const { return orders_ && lines_ && rollback_ != RollbackResult::Failed; }
+    // busy - a lock was still another's when the wait allowed ran out
+    bool busy() const { return busy_; }
     // rollback - what the rollback at the taking found
     RollbackResult rollback() const { return rollback_; }
 
@@ -169,5 +175,6 @@ class OrderLocks {
     std::string root_;
     bool orders_ = false;
     bool lines_ = false;
+    bool busy_ = false;
     RollbackResult rollback_ = RollbackResult::None;
 };

@@ -7,7 +7,9 @@
 #include "foundation/clock.h"
 
 // ShopOrderLocks - the shop's directory's order locks, orders first, as the shop takes them
-ShopOrderLocks::ShopOrderLocks() : locks_("../") { marked_ = CurrentLinuxDateTime(); }
+ShopOrderLocks::ShopOrderLocks(long waitMillis) : locks_("../", waitMillis) {
+    marked_ = CurrentLinuxDateTime();
+}
 
 // keep - a fresh modification time on both files, at most every kLockKeepSeconds
 void ShopOrderLocks::keep() {

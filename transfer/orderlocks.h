@@ -8,7 +8,10 @@
 //                             order the shop's order submission takes them),
 //                             then rolls back an order a killed checkout left
 //                             unfinished (tables/orderundo.h)
+//   ShopOrderLocks locks(ms); the same, each lock waited for at most ms
+//                             (OrderLocks, tables/orderundo.h)
 //   locks.held()              both were taken and no unfinished order is left
+//   locks.busy()              one was still another's when ms ran out
 //   locks.keep()              marks both files as still in use once
 //                             kLockKeepSeconds have passed since the last mark
 //   locks.mark()              marks both files now
@@ -44,13 +47,15 @@ inline constexpr long kLockKeepSeconds = 10;
 // ShopOrderLocks - "../zam.lck" and "../elzam.lck" for one scope
 class ShopOrderLocks {
   public:
-    // ShopOrderLocks - take the order lock, then the order-line lock, then roll back
-    ShopOrderLocks();
+    // ShopOrderLocks - take the order lock, then the order-line lock (each within waitMillis), then roll back
+    explicit ShopOrderLocks(long waitMillis = kLockNoLimit);
     ShopOrderLocks(const ShopOrderLocks&) = delete;
     ShopOrderLocks& operator=(const ShopOrderLocks&) = delete;
 
     // held - both lock files are ours
     bool held() const { return locks_.held(); }
+    // busy - a lock stayed another's for the whole wait allowed
+    bool busy() const { return locks_.busy(); }
     // keep - mark both files as in use when the last mark is kLockKeepSeconds old
     void keep();
     // mark - mark both files as in use now

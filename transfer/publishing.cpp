@@ -14,8 +14,9 @@ void syncWorkingCopies(unsigned tables) {
 }
 
 // publishWorkingCopies - locks, recount, copies; the markers once all are live
-void publishWorkingCopies(unsigned tables, const char* doneLine) {
-    ShopOrderLocks locks;
+bool publishWorkingCopies(unsigned tables, const char* doneLine, long lockWaitMillis) {
+    ShopOrderLocks locks(lockWaitMillis);
+    if (locks.busy()) return false;
     if (!locks.held()) logLine("%s", kOrderLocksText);
     recountStock(kTables[kGoodsIndex].work, kTables[kStockIndex].work);
     if (doneLine != nullptr) logLine("%s", doneLine);
@@ -23,17 +24,18 @@ void publishWorkingCopies(unsigned tables, const char* doneLine) {
     for (int i = 0; i < kTableCount; ++i)
         if ((tables & tableBit(i)) && !copyOrLog(kTables[i].work, kTables[i].live, kTables[i].ext))
             whole = false;
-    if (!whole) return;
+    if (!whole) return true;
     if (tables == kAllTables) markPublished();
     clearPublishing();
+    return true;
 }
 
 // finishPublishing - the marker's set, with the stock counted from nothing
-void finishPublishing() {
+bool finishPublishing(long lockWaitMillis) {
     const unsigned tables = publishingTables();
-    if (tables == 0) return;
+    if (tables == 0) return true;
     logLine("%s", kFinishLine);
     // A recount cut short may have left its table part-written.
     deleteFile(kTables[kStockIndex].work);
-    publishWorkingCopies(tables, nullptr);
+    return publishWorkingCopies(tables, nullptr, lockWaitMillis);
 }

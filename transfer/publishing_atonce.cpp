@@ -10,7 +10,7 @@
 #include "transfer/publish.h"
 #include "transfer/slog.h"
 
-// finishPublishingAtOnce - one try at the lock; the exchanges' finish under it, told in one line
+// finishPublishingAtOnce - one try at the lock; under it the exchanges' finish, bounded at the order locks
 AtOnce finishPublishingAtOnce() {
     ExchangeLock lock;
     const ExchangeLock::Take take = lock.take();
@@ -18,10 +18,13 @@ AtOnce finishPublishingAtOnce() {
     if (take == ExchangeLock::Take::Taken) {
         if (publishingTables() == 0) return AtOnce::Nothing;
         mUnLock(LOCK_STAN);
+        bool had = false;
         {
             LogHush hush;
-            finishPublishing();
+            had = finishPublishing(kShopFinishLockMillis);
         }
+        // The order locks stayed taken: the page goes on, a later caller finishes.
+        if (!had) return AtOnce::Busy;
         if (::access(kPublishingMarker, F_OK) != 0) {
             logLine("%s", kAtOnceDoneLine);
             return AtOnce::Done;

@@ -9,7 +9,11 @@ is gone and update.log holds one line for it. Besides: eight first requests
 at once under Apache; a club password changed after the finish surviving
 the next collection; the finishing request itself killed at each of its
 writes; a collection that holds the exchange lock while it waits for its
-manager; a live folder the shop cannot write. Servers run as the web server
+manager; a live folder the shop cannot write; order lock files of no living
+holder of theirs, broken at once, and of a living holder, which the finish
+waits for no longer than a checkout holds them: the start page is served
+within the run's time-out, where the lock rule's two minutes would end it,
+and the finish is left to the next request. Servers run as the web server
 starts them; the manager is reset_peer.py and orders_peer.py over real TCP
 in a private network namespace.
 """
@@ -32,6 +36,7 @@ import cgirun  # noqa: E402
 import kvpeer  # noqa: E402
 import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
+import procs  # noqa: E402
 from manager_peer import Link, start_as_web_server  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from reset_peer import Manager  # noqa: E402
@@ -265,6 +270,40 @@ class ShopFinishesTheCutPublish(unittest.TestCase):
         for table, ext in TABLE_EXT.items():
             self.assertEqual(self.shop.live(ext), bytes(manager.tables[table]), ext)
         self.assertFalse(self.shop.marked())
+
+    def test_order_locks_of_no_living_holder_and_of_a_living_one(self):
+        point = self.shop.kill_point("veskup", "rename .dat")
+        holder = subprocess.Popen(["sleep", "600"])
+        self.addCleanup(procs.stop_process, holder)
+        parent = os.getppid()
+        # (what, lock file, its content, finished by the first request)
+        cases = [
+            ("an ID a living process wears", "zam.lck", procs.lock_line(parent, procs.start_time(parent) + 1),
+             True),
+            ("no lock line", "elzam.lck", b"garbage\n", True),
+            ("a living holder", "zam.lck", procs.lock_line(holder.pid, procs.start_time(holder.pid)), False),
+            ("a living holder", "elzam.lck", procs.lock_line(holder.pid, procs.start_time(holder.pid)), False),
+            ("the old form naming a living process", "zam.lck", b"%d\n" % parent, False),
+        ]
+        for i, (what, name, content, finished) in enumerate(cases):
+            with self.subTest(what=what, lock=name):
+                manager = self.shop.cut("veskup", *point)
+                path = os.path.join(self.shop.tree.cgi, name)
+                with open(path, "wb") as f:
+                    f.write(content)
+                self.shop.assert_served(self.shop.request(english=i % 2 == 1))
+                if finished:
+                    self.assertFalse(os.path.exists(path))
+                else:
+                    self.assertEqual(self.shop.tree.log_lines(), [])
+                    self.assertTrue(self.shop.marked())
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), content)
+                    os.unlink(path)  # the holder lets go: the next request finishes
+                    self.shop.assert_served(self.shop.request(english=i % 2 == 0))
+                self.assertEqual(self.shop.tree.log_lines(), [DONE])
+                self.shop.assert_one_generation(manager)
+                self.assertEqual([n for n in os.listdir(self.shop.tree.cgi) if n.endswith(".lck")], [])
 
     def test_the_finishing_request_killed_at_each_of_its_writes(self):
         manager = self.shop.cut("veskreset", *self.shop.kill_point("veskreset", "rename .dak"))

@@ -3,12 +3,17 @@
     stop_process(proc, seconds)    a child started with subprocess.Popen
     stop_pid(pid, seconds)         a process that is not our child (a daemon)
     wait_for_port(port, seconds, proc=None)
+    start_time(pid)                when the process started: ticks since boot
+    lock_line(pid, start)          the line of a lock file naming that process
 
 Contract: a service is stopped by the PID it was started with, never by its
 name: SIGTERM, then SIGKILL when it has not gone within `seconds`.
 stop_process also reaps the child; both are harmless on a process that has
 already ended. wait_for_port polls 127.0.0.1:port until a connection is
-accepted (True), the time is up or `proc` has ended (False).
+accepted (True), the time is up or `proc` has ended (False). start_time
+reads the 22nd field of /proc/<pid>/stat, counted after the last ')' (the
+command name before it may hold spaces and parentheses); a lock line is
+b"<pid> <start>\n", as the programs' lock files name their holder.
 """
 
 import os
@@ -65,3 +70,15 @@ def wait_for_port(port, seconds=60, proc=None):
         except OSError:
             time.sleep(0.05)
     return False
+
+
+def start_time(pid):
+    """start_time - the process's start, in clock ticks since the boot."""
+    with open("/proc/%d/stat" % pid, "rb") as f:
+        fields = f.read().rsplit(b")", 1)[1].split()
+    return int(fields[22 - 3])
+
+
+def lock_line(pid, start):
+    """lock_line - what a lock file naming the process pid, started at start, holds."""
+    return b"%d %d\n" % (pid, start)

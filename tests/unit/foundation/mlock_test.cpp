@@ -1,7 +1,9 @@
 // mlock_test.cpp - lock files: taking, waiting, releasing, abandoned locks,
-// and a second process kept out until the first lets go. Waits go through a
-// test clock, so nothing here sleeps for real except the two-process case,
-// which uses the short retry interval.
+// a bounded wait, and a second process kept out until the first lets go.
+// Waits go through a test clock, so nothing here sleeps for real except the
+// two-process case, which uses the short retry interval. A lock held by a
+// living process is planted as the line of this test's parent, a process
+// that lives for the whole test and is none of the lock's takers.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/mlock.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/scratch_test.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +76,10 @@ class LockDir : public ScratchTest {
 };
 
 // ownText - what a lock file of this process holds
-std::string ownText() { return std::to_string(static_cast<long>(getpid())) + "\n"; }
+std::string ownText() { return lockLine(getpid(), statStartTime(getpid())); }
+
+// livingText - the lock line of a living process that is not this one
+std::string livingText() { return lockLine(getppid(), statStartTime(getppid())); }
 
 // deadPid - the id of a process that has ended and been reaped
 pid_t deadPid() {
@@ -106,6 +112,7 @@ TEST_F(LockDir, CreationFailureIsReported) {
     ScopedClock use(clock);
     std::string inMissing = (dir / "no" / "stan.lck").string();
     EXPECT_EQ(mLock(inMissing.c_str()), -1);
+    EXPECT_EQ(mLockWithin(inMissing.c_str(), 10 * kLockRetryMillis), -1);
     EXPECT_EQ(mLock(""), -1);
     EXPECT_EQ(clock.sleeps, 0);
 }
@@ -113,7 +120,7 @@ TEST_F(LockDir, CreationFailureIsReported) {
 // A held lock is waited for, a short interval at a time, until released.
 TEST_F(LockDir, WaitsUntilReleased) {
     TestClock clock;
-    plant("held", clock.now);
+    plant(livingText(), clock.now);
     clock.onSleep = [&](int n) {
         if (n == 3) mUnLock(name.c_str());  // the holder lets go
     };
@@ -135,7 +142,7 @@ TEST_F(LockDir, AbandonedLockAges) {
     } cases[] = {{121, true}, {500, true}, {120, false}, {0, false}};
     for (const Case& c : cases) {
         TestClock clock;
-        plant("old", clock.now - c.age);
+        plant(livingText(), clock.now - c.age);
         std::vector<bool> existedAtSleep;
         clock.onSleep = [&](int n) {
             existedAtSleep.push_back(fs::exists(name));
@@ -166,7 +173,7 @@ TEST_F(LockDir, FreshLockTakenMeanwhileIsNotRemoved) {
         // Another waiter removed the dead lock and a third process took it.
         replaced = true;
         fs::remove(name);
-        std::ofstream(name) << "fresh";
+        std::ofstream(name) << livingText();
     };
     std::vector<std::string> seenAtSleep;
     clock.onSleep = [&](int n) {
@@ -176,27 +183,59 @@ TEST_F(LockDir, FreshLockTakenMeanwhileIsNotRemoved) {
     ScopedClock use(clock);
     EXPECT_EQ(mLock(name.c_str()), 1);
     EXPECT_TRUE(replaced);
-    EXPECT_EQ(seenAtSleep, (std::vector<std::string>{"fresh", "fresh"}));
+    EXPECT_EQ(seenAtSleep, (std::vector<std::string>{livingText(), livingText()}));
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().filename(), "zam.lck");  // nothing left aside
     }
 }
 
-// Holders by what their file says: a process that is gone frees the lock at
-// once, whatever the file's age; a living one, or a text that names no
-// process, keeps it until the age rule.
+// Holders by what their file says. Freed at once: a lock naming a process
+// that is gone; one whose ID another process wears now, or this process
+// with another start time (a container started afresh, a restored copy, IDs
+// wrapped around); anything that is neither form of a lock line. Kept until
+// the age rule: a living holder of either form, this process's own lock, and
+// an empty file (the empty rule frees it after a few seconds).
 TEST_F(LockDir, HolderNamedInTheFile) {
+    const long self = getpid();
+    const long parent = getppid();
+    const long long selfStart = statStartTime(self);
+    const long long parentStart = statStartTime(parent);
+    ASSERT_GT(selfStart, 0);
+    ASSERT_GT(parentStart, 0);
+    const std::string dead = std::to_string(deadPid());
     struct Case {
+        const char* what;
         std::string text;
         bool freedAtOnce;
     } cases[] = {
-        {std::to_string(deadPid()) + "\n", true},
-        {std::to_string(getppid()) + "\n", false},  // alive
-        {ownText(), false},                         // never judged dead by itself
-        {std::to_string(deadPid()), false},         // no line end: not written by a lock
-        {"", false},
-        {"12ab\n", false},
-        {"99999999999999999999\n", false},
+        {"old form, gone", dead + "\n", true},
+        {"old form, living", std::to_string(parent) + "\n", false},
+        {"old form, this process", std::to_string(self) + "\n", false},
+        {"new form, gone", lockLine(std::stol(dead), parentStart), true},
+        {"new form, living", livingText(), false},
+        {"new form, this process", ownText(), false},
+        {"new form, ID worn by a later process", lockLine(parent, parentStart - 1), true},
+        {"new form, ID worn by an earlier process", lockLine(parent, parentStart + 1), true},
+        {"new form, this process's ID, another start", lockLine(self, selfStart + 1), true},
+        {"new form, start zero", lockLine(parent, 0), true},
+        {"empty", "", false},
+        {"no line end", dead, true},
+        {"new form, no line end", std::to_string(parent) + " " + std::to_string(parentStart), true},
+        {"letters", "12ab\n", true},
+        {"a word", "held", true},
+        {"ID too large", "99999999999999999999\n", true},
+        {"start too large", std::to_string(parent) + " 99999999999999999999\n", true},
+        {"ID zero", "0\n", true},
+        {"ID zero, new form", "0 5\n", true},
+        {"a sign", "+" + std::to_string(parent) + "\n", true},
+        {"leading space", " " + std::to_string(parent) + "\n", true},
+        {"two spaces", std::to_string(parent) + "  " + std::to_string(parentStart) + "\n", true},
+        {"a tab", std::to_string(parent) + "\t" + std::to_string(parentStart) + "\n", true},
+        {"a third field", livingText().substr(0, livingText().size() - 1) + " 1\n", true},
+        {"a second line", livingText() + "\n", true},
+        {"a line end alone", "\n", true},
+        {"a zero byte", std::string("5\0\n", 3), true},
+        {"too long", std::to_string(parent) + " " + std::string(40, '1') + "\n", true},
     };
     for (const Case& c : cases) {
         TestClock clock;
@@ -205,10 +244,47 @@ TEST_F(LockDir, HolderNamedInTheFile) {
             if (n >= 5) mUnLock(name.c_str());  // the living holder lets go
         };
         ScopedClock use(clock);
-        EXPECT_EQ(mLock(name.c_str()), 1) << c.text;
-        EXPECT_EQ(clock.sleeps, c.freedAtOnce ? 1 : 5) << c.text;
-        EXPECT_EQ(content(), ownText()) << c.text;
+        EXPECT_EQ(mLock(name.c_str()), 1) << c.what;
+        EXPECT_EQ(clock.sleeps, c.freedAtOnce ? 1 : 5) << c.what;
+        EXPECT_EQ(content(), ownText()) << c.what;
         mUnLock(name.c_str());
+    }
+}
+
+// A bounded wait gives up once its waits add up to the limit and leaves the
+// holder's file as it was; a lock let go, or abandoned, within it is taken.
+TEST_F(LockDir, BoundedWait) {
+    struct Case {
+        const char* what;
+        long limit;
+        bool abandoned;  // the file planted is no one's lock
+        int releasedAt;  // the sleep at which the holder lets go; 0: never
+        int result;
+        int sleeps;
+    } cases[] = {
+        {"no wait: one look", 0, false, 0, 0, 0},
+        {"one interval", kLockRetryMillis, false, 0, 0, 1},
+        {"part of an interval counts whole", 2 * kLockRetryMillis + 1, false, 0, 0, 3},
+        {"three intervals", 3 * kLockRetryMillis, false, 0, 0, 3},
+        {"let go within the limit", 10 * kLockRetryMillis, false, 4, 1, 4},
+        {"let go at the last interval", 4 * kLockRetryMillis, false, 4, 1, 4},
+        {"no limit", kLockNoLimit, false, 30, 1, 30},
+        {"abandoned", 2 * kLockRetryMillis, true, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        TestClock clock;
+        const std::string text = c.abandoned ? lockLine(deadPid(), 1) : livingText();
+        plant(text, clock.now);
+        clock.onSleep = [&](int n) {
+            if (n == c.releasedAt) mUnLock(name.c_str());
+            if (n >= 200) mUnLock(name.c_str());  // stop a runaway wait
+        };
+        ScopedClock use(clock);
+        EXPECT_EQ(mLockWithin(name.c_str(), c.limit), c.result) << c.what;
+        EXPECT_EQ(clock.sleeps, c.sleeps) << c.what;
+        for (int ms : clock.sleptMillis) EXPECT_EQ(ms, kLockRetryMillis) << c.what;
+        EXPECT_EQ(content(), c.result == 1 ? ownText() : text) << c.what;
+        fs::remove(name);
     }
 }
 
@@ -228,6 +304,8 @@ TEST_F(LockDir, LocksFromBeforeTheBootOrLeftEmpty) {
         {"before the boot, a living id", living, 60, 30, true},
         {"before the boot, empty", "", 60, 30, true},
         {"since the boot, a living id", living, 20, 30, false},
+        {"since the boot, a living holder", livingText(), 20, 30, false},
+        {"before the boot, a living holder", livingText(), 60, 30, true},
         {"the boot's own second", living, 30, 30, false},
         {"empty, older than the empty limit", "", kLockEmptySeconds + 1, 3600, true},
         {"empty, at the empty limit", "", kLockEmptySeconds, 3600, false},
