@@ -69,6 +69,9 @@
 // exchange publishes the goods and the stock again first. No basket file and no picture is deleted.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "servers/veskgetzam/veskgetzam_keys.h"
 
 // veskgetzamExchange - orders out, stock numbers in, goods and stock published
@@ -78,8 +81,9 @@ void veskgetzamExchange();
 void collectOrders();
 
 // finishCutCollection - an exchange cut short finished from its kept keys and
-// values; true when one was cut short; the values it could not settle into unsettled
-bool finishCutCollection(PendingValues& unsettled);
+// values; true when one was cut short; the values it could not settle into
+// unsettled, the temporary keys of the order lines it left in doubt into doubtful
+bool finishCutCollection(PendingValues& unsettled, std::vector<int32_t>& doubtful);
 
 // settleTaken - every record renamed to a new key of the pairs whose stamp
 // is not below its file's value gets value - 1: the manager holds it since
@@ -87,6 +91,9 @@ bool finishCutCollection(PendingValues& unsettled);
 // of the manager's would leave it above, and a record the owner deleted at
 // the manager would be offered to it again as new)
 void settleTaken(const KeyPairs& orders, const KeyPairs& lines, const PendingValues& values);
+
+// stampAbove - a fresh stamp above value: the current time, or value + 1
+int32_t stampAbove(long long value);
 
 // takeWorkingCopies - the goods and stock working copies from the live tables, unless published
 void takeWorkingCopies();

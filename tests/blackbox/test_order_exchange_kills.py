@@ -44,6 +44,7 @@ KILLS = ([("orders", s) for s in SYNC_STEPS] + [("okok", 1)] +
 # the manager has stored what the shop offered; the new keys are not yet sent
 INHERENT = {("orders", "newkeys"), ("lines", "newkeys")}
 KEYS_FILE = "update/noweklucze.dat"
+KEYS_TAG = 0x335a4b56  # "VKZ3"
 STOCK = [(0, 1)]
 TEMPORARY = re.compile(r"^\..+\.[0-9]+\.[0-9]+$")
 KILLED = "signal 9"
@@ -122,9 +123,9 @@ class OrderExchangeKilled(OrderExchangeCase):
         kept = set()
         if os.path.exists(self.tree.path(KEYS_FILE)):
             data = self.tree.get(KEYS_FILE)
-            tag, orders, lines, _, _ = struct.unpack_from("<5i", data)
-            self.assertEqual(tag, 0x325a4b56)
-            pairs = struct.unpack_from("<%di" % (2 * (orders + lines)), data, 20)
+            tag, orders, lines, _, _, _ = struct.unpack_from("<6i", data)
+            self.assertEqual(tag, KEYS_TAG)
+            pairs = struct.unpack_from("<%di" % (2 * (orders + lines)), data, 24)
             kept = set(pairs[1::2])
         files = orders_peer.order_files(self.tree.cgi)
         held = set(files.orders) | set(files.lines) | kept
