@@ -13,7 +13,14 @@ line's order is on file, the stock counts each live line once, the files
 are whole and no key file or temporary file is left. An order the owner
 deleted comes back only where the manager had stored it but its new key
 cannot have reached the shop (the kill just before it is sent): then it
-comes once more, as new. Runs in a private network namespace.
+comes once more, as new.
+
+In a third case the owner handles, between the clean exchanges that follow
+the kill, everything the manager holds (its stock lowered by every line,
+the orders and lines deleted): after the first clean exchange the manager
+holds every placed line exactly once (an order may show twice only as a
+copy without lines, the orders' key window), and its stock ends lowered by
+every placed line once. Runs in a private network namespace.
 """
 import collections
 import os
@@ -46,6 +53,8 @@ INHERENT = {("orders", "newkeys"), ("lines", "newkeys")}
 KEYS_FILE = "update/noweklucze.dat"
 KEYS_TAG = 0x335a4b56  # "VKZ3"
 STOCK = [(0, 1)]
+# the manager's stock before the owner handles anything, by goods slot
+START_STOCK = {0: 10, 2: 5, 3: 7}
 TEMPORARY = re.compile(r"^\..+\.[0-9]+\.[0-9]+$")
 KILLED = "signal 9"
 # system calls in which the server waits for the manager (x86-64 numbers):
@@ -162,6 +171,55 @@ class OrderExchangeKilled(OrderExchangeCase):
         goods = [dict(GOODS[0], pti_stan=1)] + GOODS[1:]
         lines = [rec for (_, _, rec) in files.lines.values()]
         self.assertEqual(self.tree.get("baza/dafault.dam"), stock_file(goods, lines))
+
+    def handled_between(self, manager):
+        """two clean exchanges with the owner handling everything the manager
+        holds between them; both sides then as the module says."""
+        stock = dict(START_STOCK)
+        run, _ = self.exchange(manager, stock=sorted(stock.items()))
+        self.assertFalse(run.stopped)
+        orders, lines = collected(manager)
+        want_orders, want_lines = expected(ORDERS, LINES)
+        self.assertEqual(lines, want_lines)
+        self.assertEqual(set(orders), set(want_orders))
+        with_lines = collections.Counter(
+            manager.orders.fields(k)["pzi_name"] for k in manager.orders.records
+            if any(manager.lines.fields(n)["pei_order"] == k for n in manager.lines.records))
+        self.assertEqual(with_lines, want_orders)
+        # The owner handles every order and line the manager shows.
+        for k in manager.lines.records:
+            f = manager.lines.fields(k)
+            stock[f["pei_towar"]] -= f["pei_qty"]
+        manager.orders.records.clear()
+        manager.lines.records.clear()
+        run, _ = self.exchange(manager, stock=sorted(stock.items()))
+        self.assertFalse(run.stopped)
+        placed = dict(START_STOCK)
+        for line in LINES:
+            placed[line["pei_towar"]] -= line["pei_qty"]
+        self.assertEqual(stock, placed)
+        files = orders_peer.order_files(self.tree.cgi)
+        self.assertEqual((files.orders, files.lines), ({}, {}))
+        self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
+        goods = [None if g is None else dict(g, pti_stan=stock[slot]) for slot, g in enumerate(GOODS)]
+        self.assertEqual(self.tree.get("baza/dafault.dam"), stock_file(goods, []))
+
+    def test_killed_then_handled_between_clean_collections(self):
+        for point in KILLS:
+            with self.subTest(point=point):
+                self.lay_out()
+                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                self.assertEqual(self.killed(manager, point)["child"], KILLED)
+                self.handled_between(manager)
+        for syscall in ("renameat", "fsync"):
+            for n in range(1, 80):
+                self.lay_out()
+                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                if not self.traced(manager, syscall, n):
+                    break
+                with self.subTest(syscall=syscall, n=n):
+                    self.handled_between(manager)
+            self.assertGreater(n, 3, syscall)
 
     def test_killed_at_each_step_then_collected(self):
         for point in KILLS:
