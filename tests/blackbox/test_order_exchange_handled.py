@@ -26,10 +26,12 @@ import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from test_order_exchange import OrderExchangeCase  # noqa: E402
+from test_order_exchange_faults import collected, expected  # noqa: E402
 
 NETNS_MARK = "VELNORA_ORDER_HANDLED_NETNS"
 KEYS_FILE = "update/noweklucze.dat"
-KEYS_TAG = 0x325a4b56
+KEYS_TAG = 0x325a4b56  # "VKZ2", the form an earlier version left
+KEYS_TAG_DOUBT = 0x335a4b56  # "VKZ3": with the order lines in doubt
 SKIPPED_PAIR = (b"Pominieto pare kluczy %d -> %d z pliku noweklucze.dat: brak rekordu pod tym "
                 b"kluczem tymczasowym w %s\n")
 
@@ -131,6 +133,24 @@ class HandledOrders(OrderExchangeCase):
             self.assertIn(SKIPPED_PAIR % (old, new, b"../zamowienia/data.zam"), log)
         for old, new in line_pairs:
             self.assertIn(SKIPPED_PAIR % (old, new, b"../zamowienia/elem.zam"), log)
+
+    def test_orders_at_or_below_a_kept_value_still_reach_the_manager(self):
+        # A cut exchange kept the manager's value of both files but no pairs:
+        # orders and lines still under temporary keys, stamped around that
+        # value, are offered to the manager, none deleted or left out.
+        kept = 2000
+        for offset in (-1, 0, 1):
+            with self.subTest(offset=offset):
+                orders = [dict(ID=-1, stamp=kept + offset, pzi_name="Jan", pzi_total=10)]
+                lines = [dict(ID=-1, stamp=kept + offset, pei_order=-1, pei_towar=0, pei_qty=1)]
+                self.lay_out(orders=orders, lines=lines, S=1000)
+                self.tree.put(KEYS_FILE, struct.pack("<6i", KEYS_TAG_DOUBT, 0, 0, kept, kept, 0))
+                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                run, _ = self.exchange(manager, stock=[(0, 1)])
+                self.assertFalse(run.stopped)
+                self.assertEqual((len(run.orders.insreq), len(run.lines.insreq)), (1, 1))
+                self.assertEqual(collected(manager), expected(orders, lines))
+                self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
 
 
 if __name__ == "__main__":
