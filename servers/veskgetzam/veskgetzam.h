@@ -57,7 +57,14 @@
 // orders under their temporary keys: the next one offers them again and
 // stores no second copy of the manager's (same content as a temporary
 // record, after a cut), so the shop holds each once and the manager
-// deletes its first copy the time after. Order lines still under temporary
+// deletes its first copy the time after. The order lines are noted in
+// doubt in the key file before they are sent; the next exchange leaves
+// them out of its key table and takes each copy the manager sends back
+// as new that equals one (content and order) as that line's key, so
+// neither side holds a line twice; one not sent back is stamped above the
+// manager's value and offered the time after, named in the log; one whose
+// new keys the manager closed the link without sending is not in doubt
+// (the manager kept nothing of that synchronisation). Order lines still under temporary
 // keys whose order the manager deleted are deleted before the lines are
 // synchronised. A stock table that does not arrive, or
 // a goods working copy that is missing or unusable, ends the exchange

@@ -57,6 +57,9 @@ STOCK = [(0, 1)]
 START_STOCK = {0: 10, 2: 5, 3: 7}
 TEMPORARY = re.compile(r"^\..+\.[0-9]+\.[0-9]+$")
 KILLED = "signal 9"
+RESENT = (b"Pozycja zamowienia %d z przerwanej wymiany nie wrocila z managera; zostanie wyslana przy "
+          b"nastepnym odbiorze w zamowieniu %d: jesli manager ma ja tam juz, przed obsluga zamowienia usun "
+          b"jedna kopie\n")
 # system calls in which the server waits for the manager (x86-64 numbers):
 # read, poll, select, recvfrom, pselect6, ppoll
 WAITING = {0, 7, 23, 45, 270, 271}
@@ -220,6 +223,28 @@ class OrderExchangeKilled(OrderExchangeCase):
                 with self.subTest(syscall=syscall, n=n):
                     self.handled_between(manager)
             self.assertGreater(n, 3, syscall)
+
+    def test_lines_in_doubt_the_owner_deleted_alone_come_back_named(self):
+        # Killed before the lines' new keys arrived; the owner then deletes
+        # the lines alone at the manager, keeping their orders. The next
+        # exchange names each line it did not get back and keeps it; the one
+        # after sends it to its order again, as update.log said.
+        self.lay_out()
+        manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+        self.assertEqual(self.killed(manager, ("lines", "newkeys"))["child"], KILLED)
+        manager.lines.records.clear()
+        run, _ = self.exchange(manager, stock=STOCK)
+        self.assertFalse(run.stopped)
+        self.assertEqual(collected(manager)[1], collections.Counter())
+        files = orders_peer.order_files(self.tree.cgi)
+        self.assertEqual(sorted(files.orders), sorted(manager.orders.records))
+        self.assertEqual(sorted(files.lines), sorted(line["ID"] for line in LINES))
+        log = self.log()
+        for k, (_, _, rec) in files.lines.items():
+            self.assertIn(RESENT % (k, rec["pei_order"]), log)
+        run, _ = self.exchange(manager, stock=STOCK)
+        self.assertFalse(run.stopped)
+        self.assertEqual(collected(manager), expected(ORDERS, LINES))
 
     def test_killed_at_each_step_then_collected(self):
         for point in KILLS:
