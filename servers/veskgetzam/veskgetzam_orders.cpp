@@ -101,13 +101,17 @@ class KeptKeys : public Held {
         const KVTable all = this->owntab;
         this->owntab.ClearFrom(0);
         for (int i = 0; i < all.Numitem(); ++i) {
-            I rec;
-            if (all[i].K < 0 && doubtful.count(all[i].K) != 0 && this->GetRec(rec, all[i].K) == 0) {
-                doubts_.emplace(Body(rec), all[i].K);
-                doubtKeys_.insert(all[i].K);
-            } else {
+            if (all[i].K >= 0 || doubtful.count(all[i].K) == 0) {
                 this->owntab += all[i];
+                continue;
             }
+            I rec;
+            if (this->GetRec(rec, all[i].K) != 0) {  // unreadable: offered by mistake, a line twice
+                this->owntab.ClearFrom(0);
+                return -1;
+            }
+            doubts_.emplace(Body(rec), all[i].K);
+            doubtKeys_.insert(all[i].K);
         }
         withheld_ = doubtKeys_;
         return r;
@@ -153,7 +157,9 @@ class KeptKeys : public Held {
         const int32_t fresh = stampAbove(v);
         for (const int32_t key : doubtKeys_) {
             I rec;
-            if (this->GetRec(rec, key) != 0) continue;
+            const int got = this->GetRec(rec, key);
+            if (got == -2) continue;  // deleted with its order
+            if (got != 0) kvRunError();
             this->KeepRec(rec, key, fresh);
             if constexpr (std::is_same_v<I, elemzamitem>) logLine(kDoubtResentLine, key, rec.pei_order);
         }
