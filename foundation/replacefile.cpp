@@ -60,11 +60,11 @@ int openTemporary(int dir, const char* name, std::string& temporary) {
 // the folder; 0, or -3 with it removed. The content reaches the disk before
 // the rename, so a power loss leaves the old file or the whole new one, never
 // an empty one; the folder's sync makes the new name itself survive.
-int moveIn(int fd, bool whole, int dir, const std::string& temporary, const char* name) {
+int moveIn(int fd, bool whole, int dir, const std::string& temporary, const char* name, bool folder = true) {
     if (whole && syncFile(fd) != 0) whole = false;
     if (::close(fd) != 0) whole = false;
     if (whole && ::renameat(dir, temporary.c_str(), dir, name) == 0) {
-        syncFile(dir);
+        if (folder) syncFile(dir);
         return 0;
     }
     ::unlinkat(dir, temporary.c_str(), 0);
@@ -100,17 +100,22 @@ class HoldingFolder {
     std::string name_;
 };
 
-}  // namespace
-
-// replaceFileAt - temporary file in dir, renamed over name
-int replaceFileAt(int dir, const char* name, const char* data, std::size_t len, int mode) {
+// replaceIn - temporary file in dir, renamed over name; the folder synced when folder is set
+int replaceIn(int dir, const char* name, const char* data, std::size_t len, int mode, bool folder) {
     if (dir < 0 || !isBareName(name) || (data == nullptr && len > 0)) return -2;
     const mode_t bits = targetMode(dir, name, mode);
     std::string temporary;
     int fd = openTemporary(dir, name, temporary);
     if (fd < 0) return -2;
     const bool whole = ::fchmod(fd, bits) == 0 && writeAll(fd, data, len);
-    return moveIn(fd, whole, dir, temporary, name);
+    return moveIn(fd, whole, dir, temporary, name, folder);
+}
+
+}  // namespace
+
+// replaceFileAt - temporary file in dir, renamed over name, the folder synced
+int replaceFileAt(int dir, const char* name, const char* data, std::size_t len, int mode) {
+    return replaceIn(dir, name, data, len, mode, true);
 }
 
 // replaceFile - replaceFileAt in the folder holding path
@@ -118,6 +123,13 @@ int replaceFile(const char* path, const char* data, std::size_t len, int mode) {
     if (path == nullptr || *path == '\0') return -2;
     const HoldingFolder folder(path);
     return replaceFileAt(folder.fd(), folder.name(), data, len, mode);
+}
+
+// replaceFileFolderLater - replaceFile without the folder's sync
+int replaceFileFolderLater(const char* path, const char* data, std::size_t len, int mode) {
+    if (path == nullptr || *path == '\0') return -2;
+    const HoldingFolder folder(path);
+    return replaceIn(folder.fd(), folder.name(), data, len, mode, false);
 }
 
 // replaceFileFrom - the stream copied block by block into the temporary file

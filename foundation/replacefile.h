@@ -6,6 +6,12 @@
 //                                        beside path (its directory is missing
 //                                        or not writable); -3 the content was
 //                                        not written whole or not moved in
+//   replaceFileFolderLater(path, data, len, mode)  as replaceFile, but the
+//                                        folder is not synced: the caller
+//                                        syncs it (foundation/durable.h)
+//                                        before it relies on the new name
+//                                        surviving a power loss; a kill
+//                                        already finds the new content
 //   replaceFileFrom(path, src, mode)     the same with the rest of the open
 //                                        stream src as the content, read in
 //                                        blocks; -1 when src cannot be read
@@ -47,6 +53,9 @@ int replaceFile(const char* path, const char* data, std::size_t len, int mode);
 
 // replaceFileAt - write len bytes as the new content of name in the open folder dir; 0, -2 or -3
 int replaceFileAt(int dir, const char* name, const char* data, std::size_t len, int mode);
+
+// replaceFileFolderLater - replaceFile, the folder's sync left to the caller; 0, -2 or -3
+int replaceFileFolderLater(const char* path, const char* data, std::size_t len, int mode);
 
 // replaceFileFrom - the rest of src as the new content of path; 0, -1, -2 or -3
 int replaceFileFrom(const char* path, std::FILE* src, int mode);

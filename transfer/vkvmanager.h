@@ -45,6 +45,9 @@
 //   one the proxy deletes meanwhile is deleted on the slave then, never
 //   offered back to it as new. The proxy gives what it receives a fresh
 //   stamp, as the manager does.
+// - SlaveBeforeInsertSends is called with the insert-request list once it
+//   has arrived and before the slave sends the first of its records: the
+//   slave can note them as sent before the proxy may store any.
 // - SlaveBeforeNewKeys is called once the slave has answered the insert
 //   requests and before it waits for their new keys: the records it wrote
 //   can be brought to the disk while the proxy stores what it fetched.
@@ -108,6 +111,8 @@ class VKVManager {
     virtual void ValidateIDsMaster(const KVTable& old, const KVTable& fresh) = 0;
     // OwnTableFault - why the last CreateKVT could not build the own table (kNone: it could)
     virtual KVTableFault OwnTableFault() const { return {}; }
+    // SlaveBeforeInsertSends - hook: the records the proxy asked to insert, not yet sent
+    virtual void SlaveBeforeInsertSends(const KVTable& requested) { (void)requested; }
     // SlaveBeforeNewKeys - hook: the slave's writes of this run are done, its new keys not yet here
     virtual void SlaveBeforeNewKeys() {}
 

@@ -50,6 +50,7 @@ void VKVManager::BeSlave(unsigned s) {
 
     insreq.ClearFrom(0);
     NextList(*this, insreq, log, "req o insy ");
+    SlaveBeforeInsertSends(insreq);
     SendUpdateRecs(insreq);
     SlaveBeforeNewKeys();
     newkeys.ClearFrom(0);

@@ -57,7 +57,14 @@
 // orders under their temporary keys: the next one offers them again and
 // stores no second copy of the manager's (same content as a temporary
 // record, after a cut), so the shop holds each once and the manager
-// deletes its first copy the time after. Order lines still under temporary
+// deletes its first copy the time after. The order lines are noted in
+// doubt in the key file before they are sent; the next exchange leaves
+// them out of its key table and takes each copy the manager sends back
+// as new that equals one (content and order) as that line's key, so
+// neither side holds a line twice; one not sent back is stamped above the
+// manager's value and offered the time after, named in the log; one whose
+// new keys the manager closed the link without sending is not in doubt
+// (the manager kept nothing of that synchronisation). Order lines still under temporary
 // keys whose order the manager deleted are deleted before the lines are
 // synchronised. A stock table that does not arrive, or
 // a goods working copy that is missing or unusable, ends the exchange
@@ -69,6 +76,9 @@
 // exchange publishes the goods and the stock again first. No basket file and no picture is deleted.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "servers/veskgetzam/veskgetzam_keys.h"
 
 // veskgetzamExchange - orders out, stock numbers in, goods and stock published
@@ -78,8 +88,9 @@ void veskgetzamExchange();
 void collectOrders();
 
 // finishCutCollection - an exchange cut short finished from its kept keys and
-// values; true when one was cut short; the values it could not settle into unsettled
-bool finishCutCollection(PendingValues& unsettled);
+// values; true when one was cut short; the values it could not settle into
+// unsettled, the temporary keys of the order lines it left in doubt into doubtful
+bool finishCutCollection(PendingValues& unsettled, std::vector<int32_t>& doubtful);
 
 // settleTaken - every record renamed to a new key of the pairs whose stamp
 // is not below its file's value gets value - 1: the manager holds it since
@@ -87,6 +98,9 @@ bool finishCutCollection(PendingValues& unsettled);
 // of the manager's would leave it above, and a record the owner deleted at
 // the manager would be offered to it again as new)
 void settleTaken(const KeyPairs& orders, const KeyPairs& lines, const PendingValues& values);
+
+// stampAbove - a fresh stamp above value: the current time, or value + 1
+int32_t stampAbove(long long value);
 
 // takeWorkingCopies - the goods and stock working copies from the live tables, unless published
 void takeWorkingCopies();

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "transfer/publish.h"
@@ -57,8 +58,7 @@ bool settle(const char* path, int32_t value) {
     if (value <= 0) return true;
     M file(path);
     if (!file.isopen()) return false;
-    const long long now = CurrentLinuxDateTime();
-    const int32_t fresh = static_cast<int32_t>(std::min<long long>(INT32_MAX, std::max(now, value + 1LL)));
+    const int32_t fresh = stampAbove(value);
     I rec;
     for (long k = file.numitems() - 1; k >= 0; --k) {
         file.read(&rec, k);
@@ -100,6 +100,12 @@ void lowerTaken(const char* path, const KeyPairs& pairs, int32_t value) {
 
 }  // namespace
 
+// stampAbove - the current time, or value + 1 when that is not below it
+int32_t stampAbove(long long value) {
+    const long long now = CurrentLinuxDateTime();
+    return static_cast<int32_t>(std::min<long long>(INT32_MAX, std::max(now, value + 1)));
+}
+
 // settleTaken - the records the manager took, below its values
 void settleTaken(const KeyPairs& orders, const KeyPairs& lines, const PendingValues& values) {
     lowerTaken<TtemplKVZamowienieMan, zamowienieitem>(SERVER_FILE_ZAMOWIENIE, orders, values.orders);
@@ -107,13 +113,16 @@ void settleTaken(const KeyPairs& orders, const KeyPairs& lines, const PendingVal
 }
 
 // finishCutCollection - the kept keys made, the kept values settled; whether a file was found
-bool finishCutCollection(PendingValues& unsettled) {
+bool finishCutCollection(PendingValues& unsettled, std::vector<int32_t>& doubtful) {
     unsettled = PendingValues{};
-    KeyPairs orders, lines;
-    PendingValues values;
-    const int found = loadPendingKeys(orders, lines, values);
+    PendingKeys keys;
+    const int found = loadPendingKeys(keys);
     if (found < 0) logLine("%s", kPendingKeysBadLine);
+    doubtful = keys.doubtful;
     if (found <= 0) return found < 0;
+    KeyPairs& orders = keys.orders;
+    KeyPairs& lines = keys.lines;
+    const PendingValues& values = keys.values;
     if (!orders.empty() || !lines.empty()) {
         logLine("%s", kPendingKeysDoneLine);
         ZamowieniaKeyUpdateRegistry kept(Path(SERVER_FILE_ZAMOWIENIE, '/'), Path(SERVER_FILE_ELEMZAM, '/'));

@@ -29,3 +29,16 @@ inline constexpr char kTwinSkippedLine[] =
 // order lines under temporary keys whose order the manager deleted are
 // deleted before the lines are synchronised ("%d": how many)
 inline constexpr char kOrphanLinesLine[] = "Usunieto %d pozycji zamowien usunietych w managerze\n";
+// an order line in doubt (sent to the manager by an exchange cut short
+// before its new key arrived) is the copy the manager sends back as new:
+// the line takes the manager's key ("%d": the temporary key, "%d": the
+// manager's key)
+inline constexpr char kDoubtTakenLine[] =
+    "Pozycja zamowienia %d z przerwanej wymiany jest w managerze pod kluczem %d: przyjeto ten klucz\n";
+// an order line in doubt the manager did not send back goes to it at the next
+// exchange: the manager lost it with the exchange cut short, or the owner
+// deleted it there; in the second case the owner sees it twice in that order
+// ("%d": the temporary key, "%d": the order)
+inline constexpr char kDoubtResentLine[] =
+    "Pozycja zamowienia %d z przerwanej wymiany nie wrocila z managera; zostanie wyslana przy nastepnym "
+    "odbiorze w zamowieniu %d: jesli manager ma ja tam juz, przed obsluga zamowienia usun jedna kopie\n";

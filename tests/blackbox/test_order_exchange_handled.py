@@ -26,10 +26,12 @@ import layouts as L  # noqa: E402
 import orders_peer  # noqa: E402
 from netns import enter_private_network  # noqa: E402
 from test_order_exchange import OrderExchangeCase  # noqa: E402
+from test_order_exchange_faults import collected, expected  # noqa: E402
 
 NETNS_MARK = "VELNORA_ORDER_HANDLED_NETNS"
 KEYS_FILE = "update/noweklucze.dat"
-KEYS_TAG = 0x325a4b56
+KEYS_TAG = 0x325a4b56  # "VKZ2", the form an earlier version left
+KEYS_TAG_DOUBT = 0x335a4b56  # "VKZ3": with the order lines in doubt
 SKIPPED_PAIR = (b"Pominieto pare kluczy %d -> %d z pliku noweklucze.dat: brak rekordu pod tym "
                 b"kluczem tymczasowym w %s\n")
 
@@ -131,6 +133,65 @@ class HandledOrders(OrderExchangeCase):
             self.assertIn(SKIPPED_PAIR % (old, new, b"../zamowienia/data.zam"), log)
         for old, new in line_pairs:
             self.assertIn(SKIPPED_PAIR % (old, new, b"../zamowienia/elem.zam"), log)
+
+    def test_orders_at_or_below_a_kept_value_still_reach_the_manager(self):
+        # A cut exchange kept the manager's value of both files but no pairs:
+        # orders and lines still under temporary keys, stamped around that
+        # value, are offered to the manager, none deleted or left out.
+        kept = 2000
+        for offset in (-1, 0, 1):
+            with self.subTest(offset=offset):
+                orders = [dict(ID=-1, stamp=kept + offset, pzi_name="Jan", pzi_total=10)]
+                lines = [dict(ID=-1, stamp=kept + offset, pei_order=-1, pei_towar=0, pei_qty=1)]
+                self.lay_out(orders=orders, lines=lines, S=1000)
+                self.tree.put(KEYS_FILE, struct.pack("<6i", KEYS_TAG_DOUBT, 0, 0, kept, kept, 0))
+                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                run, _ = self.exchange(manager, stock=[(0, 1)])
+                self.assertFalse(run.stopped)
+                self.assertEqual((len(run.orders.insreq), len(run.lines.insreq)), (1, 1))
+                self.assertEqual(collected(manager), expected(orders, lines))
+                self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
+
+    def test_lines_in_doubt_take_the_keys_of_their_copies(self):
+        # A cut exchange left line -1 of order 500 in doubt: its new key never
+        # arrived. The manager's line 90 is offered as new; only an equal
+        # copy (content and order) becomes the line's key. A line in doubt the
+        # manager does not send back is named and goes at the next exchange.
+        taken = b"Pozycja zamowienia %d z przerwanej wymiany jest w managerze pod kluczem %d: przyjeto ten klucz\n"
+        resent = (b"Pozycja zamowienia %d z przerwanej wymiany nie wrocila z managera; zostanie wyslana przy "
+                  b"nastepnym odbiorze w zamowieniu %d: jesli manager ma ja tam juz, przed obsluga zamowienia "
+                  b"usun jedna kopie\n")
+        line = dict(pei_order=500, pei_towar=0, pei_qty=1)
+        # (the manager's line 90, the shop's keys after the exchange, the
+        # manager's lines (goods, quantity) after the next)
+        cases = [(line, [90], [(0, 1)]),
+                 (dict(line, pei_qty=2), [-1, 90], [(0, 1), (0, 2)]),
+                 (dict(line, pei_order=501), [-1, 90], [(0, 1), (0, 1)]),
+                 (None, [-1], [(0, 1)])]
+        for copy, keys, after in cases:
+            with self.subTest(copy=copy):
+                orders = [dict(ID=500, stamp=1000, pzi_name="Jan"), dict(ID=501, stamp=1000, pzi_name="Ewa")]
+                self.lay_out(orders=orders, lines=[dict(line, ID=-1, stamp=2500)], S=2000)
+                manager = orders_peer.Manager(order_last_used=501, line_last_used=90)
+                for r in orders:
+                    manager.orders.put(r["ID"], r["stamp"], pzi_name=r["pzi_name"])
+                if copy is not None:
+                    manager.lines.put(90, 3000, **copy)
+                self.tree.put(KEYS_FILE, struct.pack("<7i", KEYS_TAG_DOUBT, 0, 0, 0, 0, 1, -1))
+                run, _ = self.exchange(manager, stock=[(0, 1)])
+                self.assertFalse(run.stopped)
+                self.assertEqual(run.lines.insreq, [])
+                files = orders_peer.order_files(self.tree.cgi)
+                self.assertEqual(sorted(files.lines), keys)
+                self.assertEqual(files.lines[keys[0]][2]["pei_order"], 500)
+                self.assertIn(taken % (-1, 90) if keys == [90] else resent % (-1, 500), self.log())
+                self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
+                run, _ = self.exchange(manager, stock=[(0, 1)])
+                self.assertFalse(run.stopped)
+                self.assertEqual(sorted((f["pei_towar"], f["pei_qty"]) for f in
+                                        (manager.lines.fields(k) for k in manager.lines.records)), after)
+                files = orders_peer.order_files(self.tree.cgi)
+                self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
 
 
 if __name__ == "__main__":

@@ -10,17 +10,22 @@ an order exchange and a reset:
 - every file renamed over another was synced after its last write and
   before the rename;
 - the order exchange removes the key file "noweklucze.dat" only once both
-  order files are synced after their last write.
+  order files are synced after their last write;
+- the order lines the manager asks for are in the key file, in doubt,
+  before the first is sent, and its folder is synced after the last is
+  sent and before their new keys are kept.
 
 Servers run as the web server starts them, under the subreaper; the
 manager is orders_peer.py and reset_peer.py over real TCP, in a private
 network namespace."""
 
+import codecs
 import os
 import re
 import resource
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -60,11 +65,13 @@ class Trace:
     def __init__(self, lines, cwd):
         self.cwd = os.path.realpath(cwd)
         self.calls = []
+        self.args = []  # the raw arguments of each call
         self.fds = {}  # fd number -> the path strace last showed for it
         for line in lines:
             m = CALL.match(line)
             if m:
                 self.calls.append(self.parse(m.group(1), m.group(2)))
+                self.args.append(m.group(2))
 
     def whole(self, where, name):
         folder = re.search(r"<([^>]*)>", where or "")
@@ -102,6 +109,22 @@ class Trace:
 
     def renames(self):
         return self.where({"rename", "renameat", "renameat2"})
+
+
+def chunk_head(trace, i, code):
+    """whether call i sends the head of a record chunk of code (int32 size,
+    int32 type) on a socket."""
+    m = re.match(r'^\d+<(?:TCP|socket)[^>]*>, "((?:[^"\\]|\\.)*)", 8, ', trace.args[i])
+    if trace.calls[i][0] != "sendto" or not m:
+        return False
+    head = codecs.escape_decode(m.group(1).encode("latin-1"))[0]
+    return len(head) == 8 and head[4:] == struct.pack("<i", code)
+
+
+def written_length(trace, path, at):
+    """the length of the last write to path before call at."""
+    last = [i for i in trace.where(WRITES, path) if i < at][-1]
+    return int(trace.args[last].rsplit(", ", 1)[1])
 
 
 class SyncOrder(OrderExchangeCase):
@@ -178,7 +201,7 @@ class SyncOrder(OrderExchangeCase):
     def test_order_exchange(self):
         self.lay_out()
         manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
-        run = Traced(self.tree, "veskgetzam", ["-y", "-e", "trace=" + CALLS])
+        run = Traced(self.tree, "veskgetzam", ["-y", "-e", "trace=" + CALLS + ",sendto"])
         try:
             self.assertIsNotNone(run.port)
             with Link(run.port) as link:
@@ -196,6 +219,20 @@ class SyncOrder(OrderExchangeCase):
         self.assertEqual(len(removed), 1)
         for name in ("zamowienia/data.zam", "zamowienia/elem.zam"):
             self.assertTrue(trace.synced_before(os.path.join(real, name), removed[0]), name)
+        # the order lines asked for are noted in doubt in the key file before
+        # the first is sent, and its folder is synced before their new keys
+        # are kept (the key file's next rename)
+        orders = [i for i in range(len(trace.calls)) if chunk_head(trace, i, 70)]
+        sent = [i for i in range(len(trace.calls)) if chunk_head(trace, i, 80)]
+        self.assertEqual((len(orders), len(sent)), (2, 3))
+        renamed = trace.where({"rename", "renameat", "renameat2"}, second=keys)
+        noted = [i for i in renamed if i < sent[0]]
+        kept = [i for i in renamed if i > sent[-1]]
+        self.assertTrue(noted and kept)
+        # head, the two orders' pairs, the three lines in doubt
+        self.assertEqual(written_length(trace, trace.calls[noted[-1]][1], noted[-1]), 24 + 2 * 8 + 3 * 4)
+        self.assertTrue([i for i in trace.where(SYNCS, os.path.dirname(keys)) if sent[-1] < i < kept[0]])
+        self.assertFalse([i for i in renamed if sent[0] < i < sent[-1]])
         # the key file, the goods and the stock published
         self.assertGreaterEqual(self.assert_renamed_files_synced(trace), 3)
 

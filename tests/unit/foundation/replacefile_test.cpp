@@ -56,7 +56,13 @@ TEST_F(ReplaceFileTest, NewContentAndItsMode) {
     EXPECT_EQ(replaceFile(At("plain").c_str(), "x", 1, kKeepMode), 0);
     ::umask(mask);
     EXPECT_EQ(Mode(At("plain")), 0644u);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"forced", "fresh", "kept", "plain"}));
+    // the folder's sync left to the caller: the same content and mode
+    Put("later", "old", 0640);
+    EXPECT_EQ(replaceFileFolderLater(At("later").c_str(), content.data(), content.size(), kKeepMode), 0);
+    EXPECT_EQ(bytes(dir / "later"), content);
+    EXPECT_EQ(Mode(At("later")), 0640u);
+    EXPECT_EQ(replaceFileFolderLater(At("nofolder/x").c_str(), "x", 1, kKeepMode), -2);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"forced", "fresh", "kept", "later", "plain"}));
 }
 
 TEST_F(ReplaceFileTest, PlainModeIsNeverExecutable) {
