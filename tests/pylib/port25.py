@@ -21,11 +21,13 @@ TALK_JOIN = 30
 
 class Port25Server:
     WAIT_FOR_TALKS = False
+    # where it listens: a server of another protocol may take another port
+    ADDRESS = ("127.0.0.1", 25)
 
     def __enter__(self):
         self.sock = socket.socket()
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind(("127.0.0.1", 25))
+        self.sock.bind(self.ADDRESS)
         self.sock.listen(128)
         self.conns = []
         self.talks = []
