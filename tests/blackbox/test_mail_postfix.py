@@ -44,7 +44,8 @@ DOMAINS = "shop.test k.test f1.test"
 # how long an unloaded machine could ever need to start Postfix or deliver
 GENEROUS = 120
 
-MAIN_CF = """compatibility_level = 3.6
+# a Postfix of the test's own: its own directories and log, Debian's programs
+OWN_DIRS = """compatibility_level = 3.6
 queue_directory = {dir}/queue
 data_directory = {dir}/data
 daemon_directory = /usr/lib/postfix/sbin
@@ -55,7 +56,9 @@ mail_owner = postfix
 setgid_group = postdrop
 maillog_file = {dir}/maillog
 maillog_file_prefixes = {dir}
-myhostname = mx.velnora.test
+"""
+
+MAIN_CF = OWN_DIRS + """myhostname = mx.velnora.test
 mydomain = velnora.test
 myorigin = velnora.test
 mydestination =
@@ -105,18 +108,7 @@ postlog   unix-dgram n  -       n       -       1       postlogd
 
 # the shop host's own Postfix: the README's lines, with only what a test
 # must set besides (its own directories, no name server, retries in seconds)
-RELAY_CF = """compatibility_level = 3.6
-queue_directory = {dir}/queue
-data_directory = {dir}/data
-daemon_directory = /usr/lib/postfix/sbin
-command_directory = /usr/sbin
-meta_directory = /etc/postfix
-shlib_directory = /usr/lib/postfix
-mail_owner = postfix
-setgid_group = postdrop
-maillog_file = {dir}/maillog
-maillog_file_prefixes = {dir}
-inet_protocols = ipv4
+RELAY_CF = OWN_DIRS + """inet_protocols = ipv4
 alias_maps =
 alias_database =
 disable_dns_lookups = yes
