@@ -27,7 +27,8 @@ sizes reached are printed too. --before names the programs of another build
 "before-nomail"), on the same Apache, are timed in the same rounds, so the
 checkouts' ratios stand side by side in one run. --mail-delay puts a slow
 mail server of the bench's own on port 25 in place of aiosmtpd: it takes
-every mail and answers each command that many seconds late.
+every mail and answers each command that many seconds late. The mails are
+counted, not checked: an earlier build's may lack headers today's carry.
 A script, not a test: it asserts nothing.
 
 Measured here (8 cores shared with other builds, ext4 on a virtual disk;
@@ -129,8 +130,8 @@ class SlowSmtp(Port25Server):
             except OSError:
                 pass
 
-    def mails(self):
-        return []
+    def count(self):
+        return 0
 
 
 def hammer(port, request, clients, each):
@@ -196,10 +197,10 @@ def main():
             # orders seconds apart would outlast the kept-alive connections of
             # the requests in turn: with a slow mail server only the clients at once
             times = benchlib.measure(web.port, timed, a.requests) if a.mail_delay <= 0 else None
-            after_one = len(sink.mails())
+            after_one = sink.count()
             rate_nothing = hammer(web.port, nothing, a.clients, a.each)
             rates = {r.name: hammer(web.port, r, a.clients, a.each) for r in timed[1:]}
-            mails = len(sink.mails())
+            mails = sink.count()
         print("a basket of %d lines, %d requests each, Apache prefork + mod_cgi; \"mail\": "
               "every order option on (records, stock, 3 mails an order), \"nomail\": records "
               "and stock, no mail" % (a.lines, a.requests))

@@ -107,6 +107,10 @@ class SmtpSink:
             raise RuntimeError("the SMTP server did not start")
         return self
 
+    def count(self):
+        """how many mails were received, whatever their headers."""
+        return len(glob.glob(os.path.join(self.dir, "*.json")))
+
     def mails(self):
         """the mails received, in order; each one's Date and Message-ID
         lines checked for their form and taken out of "content" (into
