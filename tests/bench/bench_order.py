@@ -52,6 +52,13 @@ orders per second move little; what changes is that a slow or silent mail
 server no longer holds every later order behind it. With --mail
 --mail-delay 0.05 (each command answered 50 ms late; --clients 8 --each 5):
 before 0.6, after 4.2 orders/s.
+Against a build whose mails carry no Date nor Message-ID, both in one run
+(--requests 60 --clients 8 --each 5, two other cores kept busy):
+    mail:    before x5.90 (155.7 ms), after x5.71 (150.4 ms);
+             8 clients at once: before 4.9, after 5.3 orders/s
+    nomail:  before x5.29 (139.5 ms), after x5.15 (135.8 ms);
+             8 clients at once: before 4.6, after 5.4 orders/s
+The headers and the one-command-at-a-time dialogue cost nothing measurable.
 """
 
 import argparse
