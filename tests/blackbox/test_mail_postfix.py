@@ -107,15 +107,18 @@ postlog   unix-dgram n  -       n       -       1       postlogd
 
 
 # the shop host's own Postfix: the README's lines, with only what a test
-# must set besides (its own directories, no name server, retries in seconds)
+# must set besides (its own directories, no name server, retries in
+# seconds). A backoff of a second or two lets the queue manager take up a
+# deferred mail while its delivery agent still holds it, and then leave it
+# aside for a minute or more: a few seconds keep clear of that.
 RELAY_CF = OWN_DIRS + """inet_protocols = ipv4
 alias_maps =
 alias_database =
 disable_dns_lookups = yes
 smtp_dns_support_level = disabled
 queue_run_delay = 1s
-minimal_backoff_time = 1s
-maximal_backoff_time = 2s
+minimal_backoff_time = 4s
+maximal_backoff_time = 8s
 {readme}"""
 
 # a relay host passes mail on (smtp) and delivers none itself
