@@ -8,7 +8,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,6 +24,7 @@
 #include <utility>
 
 #include "foundation/clock.h"
+#include "foundation/mail_lookup.h"
 #include "foundation/sockio.h"
 
 namespace {
@@ -86,13 +86,6 @@ std::string wire_form(const std::string& message) {
     }
     out += "\r\n.\r\n";
     return out;
-}
-
-// monotonicMillis - milliseconds on a clock that never jumps: a budget that
-// followed the wall clock would stretch or vanish when the time is set
-long long monotonicMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // set_timeouts - bound the next blocking send and receive on the socket.
@@ -172,32 +165,15 @@ bool qualified(std::string_view s) {
     return s.substr(0, s.find('.')) != "localhost";
 }
 
-// host_fqdn - this host's fully-qualified name, "" when it has none: its
-// own name when dotted, else the canonical name the resolver gives for it
-std::string host_fqdn() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return "";
-    std::string_view own(name);
-    if (qualified(own)) return std::string(own.substr(0, own.find_last_not_of('.') + 1));
-    if (!dns_name(own)) return "";
-    addrinfo hints{};
-    hints.ai_flags = AI_CANONNAME;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    std::string out;
-    if (getaddrinfo(name, nullptr, &hints, &found) == 0 && found) {
-        std::string_view canon = found->ai_canonname ? found->ai_canonname : "";
-        if (qualified(canon)) out = std::string(canon.substr(0, canon.find_last_not_of('.') + 1));
-        freeaddrinfo(found);
-    }
-    return out;
-}
-
-// helo_name - the sending host as HELO gives it: its name, looked up once
-// per process, or the connection's own address in brackets
+// helo_name - the sending host as HELO gives it: its own name when that is
+// fully qualified, else the connection's own address in brackets. Never the
+// resolver's canonical name: asking for it can outlast any mail's time.
 std::string helo_name(int sock) {
-    static const std::string fqdn = host_fqdn();
-    if (!fqdn.empty()) return fqdn;
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) == 0) {
+        std::string_view own(name);
+        if (qualified(own)) return std::string(own.substr(0, own.find_last_not_of('.') + 1));
+    }
     sockaddr_in local{};
     socklen_t len = sizeof local;
     char text[INET_ADDRSTRLEN] = "127.0.0.1";
@@ -210,6 +186,13 @@ std::string helo_name(int sock) {
 bool going(const SmtpReply& r) { return r.code >= 200 && r.code < 400; }
 
 }  // namespace
+
+// monotonicMillis - a budget that followed the wall clock would stretch or
+// vanish when the time is set
+long long monotonicMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // readSmtpReply - lines until one whose code is followed by a blank (or by
 // nothing); a receive takes whatever has arrived, so a reply split across
@@ -275,11 +258,17 @@ std::string mailDate(long t) {
 }
 
 // MailBudget - the end, ms on the clock in force from now, in real time
-MailBudget::MailBudget(long ms) : endMillis_(monotonicMillis() + CurrentClock().RealMillis(ms)) {}
+MailBudget::MailBudget(long ms)
+    : endMillis_(monotonicMillis() + CurrentClock().RealMillis(ms)), millis_(ms) {}
 
 // leftMillis - what is left of the budget, never below 0
 long MailBudget::leftMillis() const {
     return static_cast<long>(std::max(0LL, endMillis_ - monotonicMillis()));
+}
+
+// spent - the budget in whole seconds (rounded up), as the log names it
+std::string MailBudget::spent() const {
+    return std::to_string((millis_ + 999) / 1000) + " s for all the mails of one request";
 }
 
 // EmailExcept - keep the fixed text and the server's reply.
@@ -369,26 +358,26 @@ int EMAIL::waitMillis() const {
     return static_cast<int>(ms);
 }
 
-// smtpconnect - look up the server, open a socket, connect to port 25.
+// smtpconnect - find the server's address, open a socket, connect to port 25;
+// a mail that finds its budget spent first is not tried
 int EMAIL::smtpconnect() {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(server_.c_str(), nullptr, &hints, &found) != 0 || !found)
-        throw EmailExcept(kEmailUnknownHost);
+    notTriedIfSpent();
     sockaddr_in addr{};
-    std::memcpy(&addr, found->ai_addr, sizeof addr);
-    freeaddrinfo(found);
+    if (const char* failure = mailServerAddress(server_, waitMillis(), addr)) throw EmailExcept(failure);
     addr.sin_port = htons(kSmtpPort);
 
     int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0) throw EmailExcept(kEmailNoSocket);
     FdGuard guard(sock);
-    const int ms = waitMillis();
-    if (ms <= 0 || connect_bounded(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr, ms) != 0)
+    notTriedIfSpent();
+    if (connect_bounded(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr, waitMillis()) != 0)
         throw EmailExcept(kEmailNoConnect);
     return guard.release();
+}
+
+// notTriedIfSpent - raise kEmailBudgetSpent, naming the budget, once it is spent
+void EMAIL::notTriedIfSpent() const {
+    if (budget_ && budget_->leftMillis() <= 0) throw EmailExcept(kEmailBudgetSpent, budget_->spent());
 }
 
 // reply - the next whole reply; raises on a closed, silent or malformed one
@@ -466,7 +455,13 @@ int EMAIL::SendMail() {
             quit(socket_);
             throw EmailExcept(kEmailRefused, refused_.back().reply);
         }
-        expect(socket_, step(socket_, "DATA\r\n"));
+        const SmtpReply go = step(socket_, "DATA\r\n");
+        expect(socket_, go);
+        // a server that did not ask for the text would read its lines as commands
+        if (go.code != 354) {
+            quit(socket_);
+            throw EmailExcept(kEmailBadAnswer, go.text);
+        }
         expect(socket_, step(socket_, wireMessage(host)));
         quit(socket_);
     } catch (const EmailExcept&) {

@@ -13,7 +13,10 @@
 // its last line before it sends the next command, one RCPT per recipient,
 // then DATA, the message and QUIT. A reply of 2xx or 3xx goes on; 4xx and
 // 5xx end the mail as refused, keeping the server's reply text (what a mail
-// server says is what the owner needs to read in the log). A recipient
+// server says is what the owner needs to read in the log). Only 354 to DATA
+// lets the text go: any other reply ends the mail with that reply kept, and
+// nothing of the text is sent. A 421 ends the dialogue where it comes, with
+// no word more: the server is closing the connection. A recipient
 // refused among several is left out and named in Refused(); the mail goes to
 // the others, and a mail that no recipient accepted is not sent. Once the
 // data is accepted the mail is delivered, whatever QUIT gets. Every failure
@@ -23,8 +26,10 @@
 // the clock seam at sending) and a Message-ID unique to the mail (time, pid,
 // a counter, the host); with extra header lines, MIME-Version, those lines
 // and "Content-Transfer-Encoding: 8bit" (the shop's bodies carry 8-bit
-// letters). HELO names the sending host: its fully-qualified name, or the
-// connection's own address in brackets when it has none; never the server.
+// letters). HELO names the sending host: its host name when that is
+// fully qualified (dotted), else the connection's own address in brackets;
+// never the server. No name is looked up for it: a name server that does
+// not answer must not hold a mail up.
 //
 // Safety: a CR or LF in the sender, a recipient, the subject or the extra
 // header line, and a '<' or '>' in an address, would let the caller's data
@@ -35,10 +40,13 @@
 // "\r\n.\r\n" follows the body as it stands, so a body that ends with its own
 // line end arrives with one empty line after it. Connecting and every whole
 // reply are bounded (a minute by default; a reply that never ends is cut
-// there), and the connection is closed on every path. Mails that share a
-// MailBudget (SetBudget) together wait no longer than it allows: each wait is
-// cut to what is left, and a mail whose budget is spent fails as a silent
-// server does, so a request that mails ends within its web server's time.
+// there), and the connection is closed on every path. The server's name is
+// looked up within the same bound (foundation/mail_lookup.h); an address
+// needs no lookup. Mails that share a MailBudget (SetBudget) together wait
+// no longer than it allows: each wait, the lookup's too, is cut to what is
+// left, and a mail that finds the budget spent before it connects is not
+// tried (kEmailBudgetSpent, the budget named), so a request that mails ends
+// within its web server's time.
 #pragma once
 
 #include <string>
@@ -52,7 +60,8 @@ class EmailExcept {
     EmailExcept(const EmailExcept& other);
     virtual ~EmailExcept();
     virtual const char* what() const;
-    // reply - the server's reply, code and text on one line ("" when none)
+    // reply - the server's reply, code and text on one line ("" when none);
+    // for a mail not tried, the budget it found spent
     const std::string& reply() const { return reply_; }
 
   private:
@@ -69,6 +78,8 @@ inline constexpr const char kEmailBadAnswer[] = "Email error : Bad answer from s
 inline constexpr const char kEmailBadAddress[] = "Email error : Bad address";
 inline constexpr const char kEmailBadHeader[] = "Email error : Bad header";
 inline constexpr const char kEmailRefused[] = "Email error : Refused by server";
+inline constexpr const char kEmailNoLookup[] = "Email error : Name lookup of mailserver unanswered";
+inline constexpr const char kEmailBudgetSpent[] = "Email error : Not sent, the time for mails ran out";
 
 // MailRefusal - a recipient the server refused, and its reply on one line
 struct MailRefusal {
@@ -89,6 +100,9 @@ struct SmtpReply {
 // reply, or one longer than any server sends)
 const char* readSmtpReply(int sock, int ms, std::string& pending, SmtpReply& reply);
 
+// monotonicMillis - milliseconds on a clock that never jumps, for the mail's waits
+long long monotonicMillis();
+
 // mailDate - the RFC 5322 date of t in the local zone, numeric offset
 std::string mailDate(long t);
 
@@ -99,9 +113,12 @@ class MailBudget {
     explicit MailBudget(long ms);
     // leftMillis - real milliseconds left; 0 once spent
     long leftMillis() const;
+    // spent - what a mail not tried for it names: "20 s for all the mails of one request"
+    std::string spent() const;
 
   private:
     long long endMillis_;  // on the monotonic clock
+    long millis_;          // as given
 };
 
 class EMAIL {
@@ -141,6 +158,7 @@ class EMAIL {
     int waitMillis() const;
     void refuse(const char* message);
     int smtpconnect();
+    void notTriedIfSpent() const;
     SmtpReply reply(int sock);
     SmtpReply step(int sock, const std::string& line);
     void expect(int sock, const SmtpReply& r);

@@ -9,7 +9,9 @@
 //
 // Contract: one entry per call, in one write, under the heading line (the
 // order's number line, or the sign-up it was): "<failure>: <recipients>"
-// or "<failure>: <recipients>: <code and text of the reply>". Nothing is
+// or "<failure>: <recipients>: <code and text of the reply>" (for a mail
+// not tried because the request's mail time was spent, that time in place
+// of a reply: foundation/email.h). Nothing is
 // written when the mail went to every recipient. The owner reads there
 // which mails never left and why: the shop has told the customer otherwise.
 #pragma once

@@ -27,7 +27,8 @@ sizes reached are printed too. --before names the programs of another build
 "before-nomail"), on the same Apache, are timed in the same rounds, so the
 checkouts' ratios stand side by side in one run. --mail-delay puts a slow
 mail server of the bench's own on port 25 in place of aiosmtpd: it takes
-every mail and answers each command that many seconds late.
+every mail and answers each command that many seconds late. The mails are
+counted, not checked: an earlier build's may lack headers today's carry.
 A script, not a test: it asserts nothing.
 
 Measured here (8 cores shared with other builds, ext4 on a virtual disk;
@@ -51,6 +52,13 @@ orders per second move little; what changes is that a slow or silent mail
 server no longer holds every later order behind it. With --mail
 --mail-delay 0.05 (each command answered 50 ms late; --clients 8 --each 5):
 before 0.6, after 4.2 orders/s.
+Against a build whose mails carry no Date nor Message-ID, both in one run
+(--requests 60 --clients 8 --each 5, two other cores kept busy):
+    mail:    before x5.90 (155.7 ms), after x5.71 (150.4 ms);
+             8 clients at once: before 4.9, after 5.3 orders/s
+    nomail:  before x5.29 (139.5 ms), after x5.15 (135.8 ms);
+             8 clients at once: before 4.6, after 5.4 orders/s
+The headers and the one-command-at-a-time dialogue cost nothing measurable.
 """
 
 import argparse
@@ -129,8 +137,8 @@ class SlowSmtp(Port25Server):
             except OSError:
                 pass
 
-    def mails(self):
-        return []
+    def count(self):
+        return 0
 
 
 def hammer(port, request, clients, each):
@@ -196,10 +204,10 @@ def main():
             # orders seconds apart would outlast the kept-alive connections of
             # the requests in turn: with a slow mail server only the clients at once
             times = benchlib.measure(web.port, timed, a.requests) if a.mail_delay <= 0 else None
-            after_one = len(sink.mails())
+            after_one = sink.count()
             rate_nothing = hammer(web.port, nothing, a.clients, a.each)
             rates = {r.name: hammer(web.port, r, a.clients, a.each) for r in timed[1:]}
-            mails = len(sink.mails())
+            mails = sink.count()
         print("a basket of %d lines, %d requests each, Apache prefork + mod_cgi; \"mail\": "
               "every order option on (records, stock, 3 mails an order), \"nomail\": records "
               "and stock, no mail" % (a.lines, a.requests))

@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(os.environ["VELNORA_SRC"], "tests", "pylib"))
 
 import catalogue_shop as cs  # noqa: E402
 import cgirun  # noqa: E402
+import order_shop as O  # noqa: E402
 import club_texts as ct  # noqa: E402
 import framepages  # noqa: E402
 import layouts  # noqa: E402
@@ -202,7 +203,8 @@ class Change(PasswordCase):
                 self.assertNoLock()
             with self.subTest(english=english, stamp="the current time"):
                 self.shop(slave_val=1000)
-                before = int(time.time())
+                # the program's time() may lag by the coarse clock's tick
+                before = int(time.time() - O.coarse_tick())
                 page = self.change("ewa", "ab", "nowe15znakowxyz", english=english,
                                    fodstep=1, filehi=2)
                 after = int(time.time())

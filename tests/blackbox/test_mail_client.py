@@ -2,13 +2,15 @@
 
 The client always dials port 25, so the whole test runs in a private network
 namespace of its own (unshare --net, then lo up): port 25 is free there and
-nothing leaves the machine. A host name of its own (HOST) shows what HELO
+nothing leaves the machine; mounts of its own let a case lay a name server
+that never answers over /etc/resolv.conf. A host name of its own (HOST) shows what HELO
 and the Message-ID say the sending host is. The real server is Debian's aiosmtpd (started by
 smtp_sink.py, stopped by its PID); the fault servers are small scripted
 listeners in this process. The mail itself is sent by the driver program
 mail_send, which wraps EMAIL.
 """
 import base64
+import contextlib
 import email.utils
 import glob
 import json
@@ -20,7 +22,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -29,7 +30,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.environ.get("VELNORA_SRC", os.path.join(HERE, "..", "..")),
                                 "tests", "pylib"))
 
+import order_shop as O  # noqa: E402
 from netns import PYTHON, enter_private_network as _enter  # noqa: E402
+from port25 import Port25Server  # noqa: E402
+from silent_resolver import SilentResolver  # noqa: E402
 
 UNKNOWN_HOST = "Email Error : Unknown host"
 NO_CONNECT = "Email error : Can't connect to mailserver"
@@ -38,6 +42,7 @@ BAD_ANSWER = "Email error : Bad answer from server"
 BAD_ADDRESS = "Email error : Bad address"
 BAD_HEADER = "Email error : Bad header"
 REFUSED = "Email error : Refused by server"
+NO_LOOKUP = "Email error : Name lookup of mailserver unanswered"
 HOST = "sklep.velnora.test"
 
 SHOP_HEADERS = "Content-Type: text/plain; charset=iso-8859-2"
@@ -45,7 +50,7 @@ SHOP_HEADERS = "Content-Type: text/plain; charset=iso-8859-2"
 
 def enter_private_network():
     """Re-run this file inside a new network namespace with lo up."""
-    _enter(__file__, NETNS_MARK, hostname=HOST)
+    _enter(__file__, NETNS_MARK, hostname=HOST, mounts=True)
 
 
 def send_mail(server, sender, recipient, subject, body=b"", rcpts=(), headers=None,
@@ -102,6 +107,10 @@ class SmtpSink:
             raise RuntimeError("the SMTP server did not start")
         return self
 
+    def count(self):
+        """how many mails were received, whatever their headers."""
+        return len(glob.glob(os.path.join(self.dir, "*.json")))
+
     def mails(self):
         """the mails received, in order; each one's Date and Message-ID
         lines checked for their form and taken out of "content" (into
@@ -141,40 +150,24 @@ class SinkPerClass:
         super().tearDownClass()
 
 
-class ScriptedServer:
-    """One-connection listener on 127.0.0.1:25 that plays a behaviour.
+class ScriptedServer(Port25Server):
+    """A listener on 127.0.0.1:25 that plays a behaviour on each connection.
 
     A behaviour is a function (conn, server) run on the accepted connection;
     server.received collects every block of bytes that arrived, one entry per
-    receive call.
+    receive call. Leaving the context waits for the behaviour to end.
     """
+
+    WAIT_FOR_TALKS = True
 
     def __init__(self, behaviour):
         self.behaviour = behaviour
         self.received = []
-        self.connections = 0
 
-    def __enter__(self):
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", 25))
-        self.listener.listen(1)
-        self.listener.settimeout(30)
-        self.thread = threading.Thread(target=self._serve, daemon=True)
-        self.thread.start()
-        return self
-
-    def _serve(self):
-        try:
-            conn, _ = self.listener.accept()
-        except OSError:
-            return
-        self.connections += 1
+    def talk(self, conn):
         conn.settimeout(20)
         try:
             self.behaviour(conn, self)
-        except OSError:
-            pass
         finally:
             conn.close()
 
@@ -184,19 +177,17 @@ class ScriptedServer:
             self.received.append(data)
         return data
 
-    def __exit__(self, *exc):
-        self.listener.close()
-        self.thread.join(timeout=30)
-
 
 def answering(replies=None, greeting=b"220 scripted\r\n"):
-    """Greets, then answers each block received with the next reply."""
+    """Greets, then answers each block received with the next reply; once
+    they are used up, DATA with 354 and anything else with 250."""
     replies = list(replies or [])
 
     def play(conn, server):
         conn.sendall(greeting)
         while server.read(conn):
-            conn.sendall(replies.pop(0) if replies else b"250 ok\r\n")
+            usual = b"354 go ahead\r\n" if server.received[-1] == b"DATA\r\n" else b"250 ok\r\n"
+            conn.sendall(replies.pop(0) if replies else usual)
     return play
 
 
@@ -236,14 +227,13 @@ class MailClientTest(unittest.TestCase):
         ]
         for what, rcpts, headers, head, body, wire_body in cases:
             with self.subTest(what), ScriptedServer(answering()) as srv:
-                before = time.time()
-                status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Zam\xf3wienie",
-                                        body, rcpts=rcpts, headers=headers)
-                after = time.time()
+                with O.Clock() as clock:
+                    status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Zam\xf3wienie",
+                                            body, rcpts=rcpts, headers=headers)
                 self.assertEqual((status, out), (0, "OK 0"))
                 message, when, _ = undated(srv.received[-2])
-                self.assertLessEqual(int(before), when)
-                self.assertLessEqual(when, after)
+                self.assertLessEqual(clock.start, when)
+                self.assertLessEqual(when, clock.end)
                 self.assertEqual(srv.received[:-2] + [message, srv.received[-1]], [
                     b"HELO " + HOST.encode() + b"\r\n",
                     b"MAIL FROM:<s@x.pl>\r\n",
@@ -363,6 +353,15 @@ class MailClientTest(unittest.TestCase):
             ("550 to the only recipient",
              answering([b"250 hi\r\n", b"250 ok\r\n", b"550 5.1.1 No such user\r\n"]),
              {}, REFUSED + "\n550 5.1.1 No such user", [b"HELO", b"MAIL FROM", b"RCPT TO", b"QUIT"]),
+            # only 354 invites the text: a server that did not ask for it
+            # would read its lines as commands
+            ("250 to DATA", answering([b"250 hi\r\n"] * 3 + [b"250 2.0.0 ok\r\n"]),
+             {}, BAD_ANSWER + "\n250 2.0.0 ok", [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA", b"QUIT"]),
+            ("550 to DATA", answering([b"250 hi\r\n"] * 3 + [b"550 5.5.1 no valid recipients\r\n"]),
+             {}, REFUSED + "\n550 5.5.1 no valid recipients",
+             [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA", b"QUIT"]),
+            ("421 to DATA: no word more", answering([b"250 hi\r\n"] * 3 + [b"421 4.3.2 bye\r\n"]),
+             {}, REFUSED + "\n421 4.3.2 bye", [b"HELO", b"MAIL FROM", b"RCPT TO", b"DATA"]),
             ("554 after the data",
              answering([b"250 hi\r\n"] * 3 + [b"354 go\r\n", b"554 5.7.1 spam\r\n"]),
              {}, REFUSED + "\n554 5.7.1 spam", whole),
@@ -400,16 +399,19 @@ class MailClientTest(unittest.TestCase):
             self.assertEqual(len(got), len(commands), what)
 
     def test_a_refused_recipient_among_several_is_left_out(self):
+        # a 421 ends the dialogue where it comes: the server is closing
         cases = [
-            # (replies to the RCPTs, output, recipients the mail went to)
+            # (replies to the RCPTs, output, commands after the RCPTs)
             ([b"550 5.1.1 No such user\r\n", b"250 ok\r\n"],
-             "OK 0\nrefused a@y.pl: 550 5.1.1 No such user", 1),
+             "OK 0\nrefused a@y.pl: 550 5.1.1 No such user", [b"DATA", b"From: s@x.pl", b"QUIT"]),
             ([b"250 ok\r\n", b"450 4.2.0 greylisted\r\n"],
-             "OK 0\nrefused b@y.pl: 450 4.2.0 greylisted", 1),
+             "OK 0\nrefused b@y.pl: 450 4.2.0 greylisted", [b"DATA", b"From: s@x.pl", b"QUIT"]),
             ([b"550 5.1.1 No such user\r\n", b"450 4.2.0 greylisted\r\n"],
-             REFUSED + "\n450 4.2.0 greylisted", 0),
+             REFUSED + "\n450 4.2.0 greylisted", [b"QUIT"]),
+            ([b"250 ok\r\n", b"421 4.4.2 closing the connection\r\n"],
+             REFUSED + "\n421 4.4.2 closing the connection", []),
         ]
-        for replies, expected, sent in cases:
+        for replies, expected, after in cases:
             with self.subTest(expected), \
                     ScriptedServer(answering([b"250 hi\r\n", b"250 ok\r\n"] + replies)) as srv:
                 status, out = send_mail("127.0.0.1", "s@x.pl", "a@y.pl", "Hi", b"x\n",
@@ -418,17 +420,22 @@ class MailClientTest(unittest.TestCase):
             got = [block.split(b"\r\n")[0] for block in srv.received]
             self.assertEqual(got[:4], [b"HELO " + HOST.encode(), b"MAIL FROM:<s@x.pl>",
                                        b"RCPT TO:<a@y.pl>", b"RCPT TO:<b@y.pl>"])
-            self.assertEqual(got[4:], [b"DATA", b"From: s@x.pl", b"QUIT"] if sent else [b"QUIT"])
+            self.assertEqual(got[4:], after)
 
     def test_connect_failures(self):
+        # the server's name is looked up within the mail's time: a name
+        # server that never answers fails the mail when that time is out
         cases = [
-            ("nothing listens on port 25", "127.0.0.1", NO_CONNECT),
-            ("unknown host name", "no-such-host.invalid", UNKNOWN_HOST),
-            ("empty host name", "", UNKNOWN_HOST),
+            ("nothing listens on port 25", "127.0.0.1", NO_CONNECT, False),
+            ("unknown host name", "no-such-host.invalid", UNKNOWN_HOST, False),
+            ("empty host name", "", UNKNOWN_HOST, False),
+            ("a name the name server never answers", "mail.provider.test", NO_LOOKUP, True),
         ]
-        for what, server, expected in cases:
-            with self.subTest(what):
-                self.assertEqual(send_mail(server, "s@x.pl", "a@y.pl", "Hi", b"x\n"),
+        for what, server, expected, silent_resolver in cases:
+            with self.subTest(what), contextlib.ExitStack() as stack:
+                if silent_resolver:
+                    stack.enter_context(SilentResolver(HOST))
+                self.assertEqual(send_mail(server, "s@x.pl", "a@y.pl", "Hi", b"x\n", timeout=1),
                                  (3, expected))
 
     def test_connect_that_never_completes_times_out(self):

@@ -10,7 +10,8 @@ that accepts and never answers: their mail phases run side by side (their
 connections open at one moment, where one request after another would
 hold one at a time), each request is answered (no 504), each
 checkout with its thanks page; each order is stored once and error.log
-names every mail of every order left unsent. Runs in a private network
+names every mail of every order left unsent: the first as unanswered, the
+rest as not tried for the spent time, with that time. Runs in a private network
 namespace, where port 25 is ours."""
 
 import concurrent.futures
@@ -40,6 +41,10 @@ PATH = "/cgi-bin/shop/vesk.exe"
 SIGN_UP = dict(O.PERSON, fnazwisko="Zofia Nowa")
 MAIL_CONNECT = re.compile(r"^connect\(.*sin_port=htons\(25\)")
 LOG_UNLOCK = re.compile(r"^fcntl\(\d+<[^>]*/\d+-\d+\.dat>, F_SETLKW?, \{l_type=F_UNLCK")
+NO_REPLY = b"Email error : Can't recive from server"
+NO_CONNECT = b"Email error : Can't connect to mailserver"
+NOT_TRIED = b"Email error : Not sent, the time for mails ran out"
+BUDGET = b"20 s for all the mails of one request"
 REMOVAL = re.compile(r'^(?:unlink|unlinkat|rename|renameat2?)\((?:[^"]*)"([^"]+)"')
 
 
@@ -156,9 +161,17 @@ class MailPhase(unittest.TestCase):
             # the shop's, the customer's and the producer Kowal's mail
             self.assertEqual(sum(errors.count(n.rstrip(b"\n") + b"\n")
                                  for n in clock.number_lines(c)), 3, errors)
+        # the first mail of each request waited out the time of all its
+        # mails; the others were not tried, and say so (not a dead server)
+        self.assertEqual(errors.count(NO_REPLY + b": "), len(clients) + 1, errors)
+        self.assertEqual(errors.count(NOT_TRIED + b": "), 2 * len(clients), errors)
+        self.assertEqual(len(re.findall(re.escape(NOT_TRIED) + rb": [^\n]*: " + re.escape(BUDGET) + b"\n",
+                                        errors)), 2 * len(clients), errors)
+        self.assertNotIn(NO_CONNECT, errors)
         # the sign-up's unsent mail goes to the shop and is named too
         for to, signups in ((O.SHOP_MAIL, 1), ("anna@k.test", 0), ("kowal@f1.test, biuro@f1.test", 0)):
-            self.assertEqual(errors.count(b": " + to.encode() + b"\n"), len(clients) + signups, errors)
+            named = sum(errors.count(b": " + to.encode() + end) for end in (b"\n", b": " + BUDGET + b"\n"))
+            self.assertEqual(named, len(clients) + signups, errors)
         self.assertIn(b"Zofia Nowa <", errors)
 
 

@@ -6,7 +6,8 @@ a greylisting 450, a multi-line greeting and a server that hangs up.
 
 The server (tests/pylib/smtp_script.py) listens on port 25 in a private
 network namespace, with a host name of its own (HOST) in a private UTS
-namespace; it records the HELO, every command sent before the reply to the
+namespace and mounts of its own (a name server that never answers is laid
+over /etc/resolv.conf for some cases); it records the HELO, every command sent before the reply to the
 one before it, each RCPT and the data. What must hold, whatever the server
 says: the order is stored once and the customer thanked; every mail that
 did not reach a recipient is in error.log with the order, the recipient and
@@ -14,6 +15,7 @@ the server's reply; the mails speak one command at a time, say who the
 sending host is, and carry a Date near the run's time, a Message-ID of
 their own and, from the shop, "Content-Transfer-Encoding: 8bit"."""
 
+import contextlib
 import email.utils
 import os
 import re
@@ -34,6 +36,7 @@ import order_shop as O  # noqa: E402
 from manager_peer import Link, start_as_web_server  # noqa: E402
 from order_shop import enc  # noqa: E402
 from servertree import MAILTO, ServerTree, program, subreaper  # noqa: E402
+from silent_resolver import SilentResolver  # noqa: E402
 from smtp_script import CLOSE, ScriptedSmtp  # noqa: E402
 from test_mail_client import undated  # noqa: E402
 
@@ -70,15 +73,16 @@ class MailRefusals(unittest.TestCase):
     def error_log(self):
         return O.read(self.root, "error.log") or b""
 
-    def assertWellSpoken(self, sessions, clock):
-        """HELO names the host, no command before its reply; every mail
-        delivered has a Date within the run, a Message-ID of its own and
-        the 8-bit transfer encoding."""
+    def assertWellSpoken(self, sessions, clock, helo=HOST):
+        """HELO names the host, no command before its reply, none but QUIT
+        after a 421; every mail delivered has a Date within the run, a
+        Message-ID of its own and the 8-bit transfer encoding."""
         ids = []
         for s in sessions:
             if s.helo is not None:
-                self.assertEqual(s.helo, HOST)
+                self.assertEqual(s.helo, helo)
             self.assertEqual(s.early, [])
+            self.assertIn(s.after_421, ([], [b"QUIT"]))
             for data in s.data:
                 _, when, message_id = undated(data)
                 self.assertLessEqual(clock.start, when)
@@ -114,13 +118,29 @@ class MailRefusals(unittest.TestCase):
             ("the connection closed after MAIL", on("MAIL", CLOSE), [],
              [NO_REPLY + b": " + to
               for to in (O.SHOP_MAIL.encode(), CUSTOMER.encode(), KOWAL_TO.encode())]),
+            ("421 to the second of the producer's two addresses",
+             on("RCPT", b"421 4.4.2 Closing the connection\r\n", when="biuro@"),
+             [[O.SHOP_MAIL], [CUSTOMER]],
+             [REFUSED + b": " + KOWAL_TO.encode() + b": 421 4.4.2 Closing the connection"]),
+            # a name server that never answers holds no mail up: nothing of the
+            # mail phase asks it, and HELO names the host without it
+            ("a silent name server, a host name without a dot", None, everyone, [],
+             dict(hostname="sklep", helo="[127.0.0.1]")),
+            ("a silent name server, a dotted host name", None, everyone, [],
+             dict(hostname=HOST, helo=HOST)),
         ]
-        for what, script, delivered, errors in cases:
+        for what, script, delivered, errors, *resolver in cases:
             with self.subTest(what):
                 shutil.rmtree(self.root, ignore_errors=True)
                 O.write_order_shop(self.root)
-                with ScriptedSmtp(script) as srv, O.Clock() as clock:
+                how = resolver[0] if resolver else None
+                with contextlib.ExitStack() as stack:
+                    ns = stack.enter_context(SilentResolver(how["hostname"])) if how else None
+                    srv = stack.enter_context(ScriptedSmtp(script))
+                    clock = stack.enter_context(O.Clock())
                     r = O.submit(self.root, "p", O.PERSON)
+                if ns:
+                    self.assertEqual(ns.queries, 0)
                 self.assertEqual(r.status, 0, r.stderr)
                 # stored once, the customer thanked
                 self.assertIn(enc(O.PL["thanks"]), r.page)
@@ -130,7 +150,7 @@ class MailRefusals(unittest.TestCase):
                 got = [[address(a) for a, code in s.rcpts if 200 <= code < 300]
                        for s in srv.sessions if s.data]
                 self.assertEqual(got, delivered)
-                self.assertWellSpoken(srv.sessions, clock)
+                self.assertWellSpoken(srv.sessions, clock, how["helo"] if how else HOST)
                 numbers = [n.rstrip(b"\n") for n in clock.number_lines()]
                 self.assertIn(self.error_log(),
                               [b"".join(n + b"\n" + e + b"\n" for e in errors) for n in numbers])
@@ -217,5 +237,5 @@ class MailRefusals(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    netns.enter_private_network(__file__, NETNS_MARK, hostname=HOST)
+    netns.enter_private_network(__file__, NETNS_MARK, hostname=HOST, mounts=True)
     unittest.main()

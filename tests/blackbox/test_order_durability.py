@@ -121,8 +121,12 @@ class Durability(unittest.TestCase):
         self.assertEqual(len(O.lines(self.root)[1]), 2)
         with open(os.path.join(self.root, "error.log"), "rb") as f:
             errors = f.read()
-        for to in (O.SHOP_MAIL, "anna@k.test", "kowal@f1.test, biuro@f1.test"):
-            self.assertIn(b": " + to.encode() + b"\n", errors)
+        # the first mail waited the time out; the others were not tried
+        self.assertIn(b"Email error : Can't recive from server: " + O.SHOP_MAIL.encode() + b"\n",
+                      errors)
+        for to in ("anna@k.test", "kowal@f1.test, biuro@f1.test"):
+            self.assertIn(b"Email error : Not sent, the time for mails ran out: " + to.encode() +
+                          b": 20 s for all the mails of one request\n", errors)
         self.assertEqual(errors.count(b"nr. zamowienia: "), 3)
 
 

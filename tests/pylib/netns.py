@@ -7,6 +7,10 @@
                                           own too (a UTS namespace), so what
                                           a program says its host is named
                                           is the test's to choose
+    enter_private_network(script, mark, hostname=name, mounts=True)
+                                          and mounts of its own (a mount
+                                          namespace, private), so a test can
+                                          lay its own files over /etc's
 
 A service that must listen on a fixed port (SMTP's 25) gets a private network
 namespace, so the port is free, tests can run side by side and nothing leaves
@@ -23,11 +27,11 @@ import sys
 PYTHON = "/usr/bin/python3"
 
 
-def enter_private_network(script, mark, hostname=None):
-    """re-executes script under unshare --net (and --uts with a hostname),
-    then brings lo up inside and names the host."""
+def enter_private_network(script, mark, hostname=None, mounts=False):
+    """re-executes script under unshare --net (and --uts with a hostname,
+    --mount with mounts), then brings lo up inside and names the host."""
     if os.environ.get(mark) != "1":
-        spaces = ["--net"] + (["--uts"] if hostname else [])
+        spaces = ["--net"] + (["--uts"] if hostname else []) + (["--mount"] if mounts else [])
         argv = ["unshare"] + spaces + [PYTHON, os.path.abspath(script)] + sys.argv[1:]
         os.execve(shutil.which("unshare") or "/usr/bin/unshare", argv,
                   dict(os.environ, **{mark: "1"}))

@@ -123,12 +123,27 @@ def logs(root):
     return {n: read(root, n) for n in os.listdir(root) if n.endswith(".dat")}
 
 
+# CLOCK_REALTIME_COARSE, which the C library's time() reads: it lags
+# time.time() by up to one of its ticks, so a program started after a test
+# read the time can still stamp the second before
+COARSE_CLOCK = 5
+
+
+def coarse_tick():
+    """how far the programs' time() may lag time.time(), in seconds."""
+    try:
+        return time.clock_getres(COARSE_CLOCK)
+    except OSError:
+        return 0.1
+
+
 class Clock:
     """brackets a run: the texts made from the time must match its start or
-    its end (the test machine's clock runs in UTC, as the runs' TZ says)."""
+    its end (the test machine's clock runs in UTC, as the runs' TZ says).
+    The start allows the coarse clock's tick (coarse_tick)."""
 
     def __enter__(self):
-        self.start = int(time.time())
+        self.start = int(time.time() - coarse_tick())
         return self
 
     def __exit__(self, *exc):

@@ -11,7 +11,9 @@ greeting (stage "greeting", arg ""), each command ("HELO", "MAIL", "RCPT",
 the end of the data (stage "data", arg the data as received). A reply is
 bytes sent as they stand, a list of bytes sent one after another with a
 pause between them, CLOSE (hang up without a word), or None for the usual
-answer (220/250/354/221). A 421 reply hangs up after it, as a server does.
+answer (220/250/354/221). After a 421 reply the server closes its side of
+the connection, as a server does, and records what the client still sends
+until it hangs up (Session.after_421): at most a QUIT is right.
 
 Each Session records: helo (the HELO/EHLO argument), mail_from, rcpts (one
 (address, reply code) per RCPT), data (bytes of each message accepted with
@@ -27,6 +29,8 @@ import select
 import socket
 import threading
 import time
+
+from port25 import Port25Server
 
 CLOSE = object()
 # how long the server listens for a command sent too early, and the pause
@@ -46,56 +50,24 @@ class Session:
         self.data = []
         self.early = []
         self.commands = []
+        self.after_421 = []
 
 
-class ScriptedSmtp:
+class ScriptedSmtp(Port25Server):
+    WAIT_FOR_TALKS = True
+
     def __init__(self, script=None):
         self.script = script or (lambda stage, arg, session: None)
         self.sessions = []
         self.lock = threading.Lock()
 
-    def __enter__(self):
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", 25))
-        self.listener.listen(8)
-        self.stopping = False
-        self.threads = []
-        self.acceptor = threading.Thread(target=self._accept, daemon=True)
-        self.acceptor.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stopping = True
-        # wake the acceptor, then wait for every session to end
-        try:
-            socket.create_connection(("127.0.0.1", 25)).close()
-        except OSError:
-            pass
-        self.acceptor.join(timeout=30)
-        self.listener.close()
-        for t in self.threads:
-            t.join(timeout=30)
-
-    def _accept(self):
-        while True:
-            conn, _ = self.listener.accept()
-            if self.stopping:
-                conn.close()
-                return
-            s = Session()
-            with self.lock:
-                self.sessions.append(s)
-            t = threading.Thread(target=self._serve, args=(conn, s), daemon=True)
-            self.threads.append(t)
-            t.start()
-
-    def _serve(self, conn, s):
+    def talk(self, conn):
+        s = Session()
+        with self.lock:
+            self.sessions.append(s)
         conn.settimeout(30)
         try:
             _Dialogue(conn, s, self.script).run()
-        except OSError:
-            pass
         finally:
             conn.close()
 
@@ -147,7 +119,19 @@ class _Dialogue:
             self.conn.sendall(part)
         last = parts[-1].rstrip(b"\r\n").split(b"\r\n")[-1]
         self.code = int(last[:3])
-        return self.code != 421
+        if self.code == 421:
+            self.closing()
+            return False
+        return True
+
+    def closing(self):
+        """the server's side closed; the client's last words recorded."""
+        self.conn.shutdown(socket.SHUT_WR)
+        while True:
+            line = self.line()
+            if line is None:
+                return
+            self.s.after_421.append(line)
 
     def run(self):
         if not self.answer("greeting", b""):

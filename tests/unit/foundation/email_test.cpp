@@ -1,9 +1,11 @@
 // email_test.cpp - the mail client's reply reader over real socket pairs
 // (replies split across receives, several lines in one, replies that never
-// end) and the Date header's form in several zones.
+// end), a mail that finds its budget spent, the server's address read
+// without a lookup, and the Date header's form in several zones.
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/email.h"
+#include "foundation/mail_lookup.h"
 #include "tests/support/zone_guard.h"
 #include "tests/unit/transfer/socket_fixture.h"
 
@@ -164,6 +167,51 @@ TEST(SmtpReplyTest, NoTimeLeftIsNoReply) {
     EXPECT_EQ(readSmtpReply(ours, kGenerous, pending, reply), nullptr);
     sendText(peer, "250 ok\r\n");
     EXPECT_STREQ(readSmtpReply(ours, 0, pending, reply), kEmailNoReply);
+}
+
+// A mail that finds the budget it shares spent is not tried at all: no
+// lookup (the name below would fail as unknown) and no connection; the
+// failure names the budget, so the owner does not look for a dead server.
+TEST(MailBudgetTest, AMailFindingItsBudgetSpentIsNotTried) {
+    const MailBudget budget(1);
+    while (budget.leftMillis() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const char* server : {"127.0.0.1", "no-such-host.invalid", ""}) {
+        EMAIL mail("a@y.pl", "s@x.pl", server, "Hi", nullptr);
+        mail.SetBudget(&budget);
+        try {
+            mail.SendMail();
+            ADD_FAILURE() << server;
+        } catch (const EmailExcept& e) {
+            EXPECT_STREQ(e.what(), kEmailBudgetSpent) << server;
+            EXPECT_EQ(e.reply(), "1 s for all the mails of one request") << server;
+        }
+    }
+    EXPECT_EQ(MailBudget(20000).spent(), "20 s for all the mails of one request");
+    EXPECT_EQ(MailBudget(1500).spent(), "2 s for all the mails of one request");
+}
+
+// An address written out needs no resolver: it is read as it stands, in
+// every form the C library reads; only an empty name is no host.
+TEST(MailLookupTest, AnAddressIsReadWithoutALookup) {
+    const struct {
+        const char* name;
+        const char* failure;
+        const char* address;
+    } cases[] = {
+        {"127.0.0.1", nullptr, "127.0.0.1"},
+        {"10.1.2.3", nullptr, "10.1.2.3"},
+        {"127.1", nullptr, "127.0.0.1"},
+        {"", kEmailUnknownHost, "0.0.0.0"},
+    };
+    for (const auto& c : cases) {
+        sockaddr_in addr{};
+        // no time at all for a lookup: none may be needed
+        EXPECT_EQ(mailServerAddress(c.name, 0, addr), c.failure) << c.name;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+        EXPECT_STREQ(text, c.address) << c.name;
+        EXPECT_EQ(addr.sin_family, AF_INET) << c.name;
+    }
 }
 
 TEST(MailDateTest, NumericZoneInEveryZone) {
