@@ -1,1 +1,0 @@
-// unit_pch.cpp - the one source of the unit tests' precompiled header.
