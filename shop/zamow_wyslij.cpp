@@ -167,9 +167,10 @@ struct LiniaZamowienia {
 };
 
 // zapiszCofniecie - the undo record of the order about to be stored: the
-// order files as they are (when open) and the stock of every slot ordered
+// order files as they are (when open), with the temporary ID the order is to
+// take into firstOrder, and the stock of every slot ordered
 bool zapiszCofniecie(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, const std::vector<LiniaZamowienia>& basket,
-                     bool stock) {
+                     bool stock, int& firstOrder) {
     OrderUndo undo;
     if (orders && lines) {
         OrderUndoHead& h = undo.head;
@@ -180,10 +181,10 @@ bool zapiszCofniecie(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, const std::vect
         h.lineSize = static_cast<int32_t>(l.size);
         orders->readheader(&h.orderHeader);
         lines->readheader(&h.lineHeader);
-        const int firstOrder = orders->scanminIDSlave();
+        firstOrder = nextOrderTemp(*orders, *lines);
         const int firstLine = lines->scanminIDSlave();
         if (!orders->allokie() || !lines->allokie()) return false;
-        h.orderFirstTemp = firstOrder >= 0 ? -1 : firstOrder;
+        h.orderFirstTemp = firstOrder;
         h.lineFirstTemp = firstLine >= 0 ? -1 : firstLine;
     }
     if (stock && !basket.empty()) {
@@ -303,14 +304,14 @@ void zloz(bool firm, bool form) {
     // declared after the tables, so an undo runs while they and their lock files are held
     Wycofanie undo(orders.get(), lines.get());
     if (locks) {
-        if (!zapiszCofniecie(orders.get(), lines.get(), basket, stock)) {
+        if (!zapiszCofniecie(orders.get(), lines.get(), basket, stock, orderId)) {
             blad(texts.ioError, 999, "msg_s.gif");
             return;
         }
         undo.zapisany();
     }
     if (orders) {
-        orderId = orders->addkvSlave(&order);
+        orderId = orders->addkvSlaveAs(&order, orderId);
         if (!orders->allokie()) {
             blad(texts.ioError, 999, "msg_s.gif");
             return;
