@@ -44,10 +44,10 @@ def first_temporary(data, table):
     return min([0] + ids) - 1
 
 
-def record_of(root, order_size=None, stock=None, first=None):
+def record_of(root, order_size=None, stock=None, first=None, order_count=None):
     """the undo record an order of goods 0 and 1 would write on root's files
-    as they are now; order_size, stock and first (both first temporary IDs)
-    replace what it says of them."""
+    as they are now; order_size, stock, first (both first temporary IDs) and
+    order_count (the order file header's count) replace what it says of them."""
     orders = O.read(root, "zamowienia/data.zam")
     lines = O.read(root, "zamowienia/elem.zam")
     now = O.stock(root)
@@ -56,7 +56,10 @@ def record_of(root, order_size=None, stock=None, first=None):
     head = struct.pack("<3i", MARK, 1, len(orders) if order_size is None else order_size)
     first_order = first_temporary(orders, "zamowienie") if first is None else first
     first_line = first_temporary(lines, "elemzam") if first is None else first
-    head += orders[:16] + struct.pack("<ii", first_order, len(lines))
+    order_header = orders[:16]
+    if order_count is not None:
+        order_header = order_header[:4] + struct.pack("<i", order_count) + order_header[8:]
+    head += order_header + struct.pack("<ii", first_order, len(lines))
     head += lines[:16] + struct.pack("<ii", first_line, len(stock))
     assert len(head) == 60
     return head + b"".join(struct.pack("<3i", *e) for e in stock)
@@ -88,6 +91,11 @@ class UndoRecords(unittest.TestCase):
         self.thanked(later)
         self.thanked(later)
         return record_of(later), 1, b"zamowienia/data.zam: dawna dlugosc 5104 nie pasuje do pliku o dlugosci 1712"
+
+    def one_order_shorter(self):
+        # the thanked order would be cut away with the slot it stands in
+        return (record_of(self.shop, order_size=16, order_count=0), 1,
+                b"za dawnym stanem plikow jest 1 zamowien i 0 pozycji")
 
     def negative_length(self):
         return record_of(self.shop, order_size=-1696), 1, b"zamowienia/data.zam: dawna dlugosc -1696"
@@ -130,8 +138,9 @@ class UndoRecords(unittest.TestCase):
         return b"", 1, b"zapis uszkodzony lub niepelny"
 
     def test_a_record_that_does_not_fit_is_set_aside(self):
-        for case in (self.older, self.newer, self.negative_length, self.stock_slot_out_of_range,
-                     self.collected_as_0, self.collected_as_499, self.folder, self.torn, self.empty):
+        for case in (self.older, self.newer, self.one_order_shorter, self.negative_length,
+                     self.stock_slot_out_of_range, self.collected_as_0, self.collected_as_499,
+                     self.folder, self.torn, self.empty):
             with self.subTest(case=case.__name__):
                 shutil.rmtree(self.base)
                 os.makedirs(self.base)

@@ -232,6 +232,12 @@ TEST_F(OrderUndoTest, RecordThatDoesNotFitTheFilesIsSetAside) {
          "zamowienia/elem.zam: dawny naglowek"},
         {"header of another table", 1, [](OrderUndo& u) { u.head.orderHeader.id = 80; },
          "zamowienia/data.zam: dawny naglowek"},
+        {"one order slot shorter than the file", 0,
+         [&](OrderUndo& u) {
+             u.head.orderSize -= orderSlot;
+             u.head.orderHeader.itemsnum -= 1;
+         },
+         "za dawnym stanem plikow jest 1 zamowien i 0 pozycji"},
         {"first ID below the order's", 1, [](OrderUndo& u) { u.head.orderFirstTemp -= 1; },
          "za dawnym stanem plikow jest 0 zamowien i 3 pozycji"},
         {"first order ID a manager's key", 0, [](OrderUndo& u) { u.head.orderFirstTemp = 499; },
