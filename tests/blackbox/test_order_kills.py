@@ -6,10 +6,12 @@ order ever. After each kill the next customer's checkout is served at once
 and the files hold every order whole or not at all: each live order record
 complete, with both its lines, no line without its order, the stock of
 every goods equal to its start less the quantities of the stored lines, no
-undo record and no lock file left. The files are read from the documented
-layouts (tests/pylib/layouts.py). Mails are off: the files are what is
-checked here. The first order ever is killed so also with its descriptors
-out of reach through /proc (as in a chroot without it), where files are born
+undo record and no lock file left; and right after the kill, before the
+next checkout could mend anything, the order log ends with a whole entry
+(its separator). The files are read from the documented layouts
+(tests/pylib/layouts.py). Mails are off: the files are what is checked
+here. The first order ever is killed so also with its descriptors out of
+reach through /proc (as in a chroot without it), where files are born
 through a temporary name."""
 
 import concurrent.futures
@@ -34,6 +36,8 @@ RECORDS_AND_STOCK = 0x80 | 0x1000
 START_STOCK = 100
 # the default basket: 3 x goods 0, 2 x goods 1, total 100.32 for a person
 BASKET = {0: 3, 1: 2}
+# the line that ends every order-log entry
+SEPARATOR = b"\n" + b"-" * 50 + b"\n"
 
 
 def request(command, form):
@@ -126,6 +130,11 @@ def kill_and_go_on(shop, work, command, form, call, before, hide_proc=False):
                            "inject=%s:signal=KILL:when=%d" % (name, nth)], hide_proc)
         if killed.returncode == 0:
             return "not reached"
+        # before anything could mend it: an order-log entry is written whole
+        # with its separator, never cut between two writes
+        for name, text in O.logs(work).items():
+            if text and not text.endswith(SEPARATOR):
+                return "%s ends in a cut entry after the kill: %r" % (name, text[-80:])
         # the next customer: served at once, the killed order whole or gone
         r = checkout(work, command, form, hide_proc=hide_proc)
         if r.returncode != 0:
