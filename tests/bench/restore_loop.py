@@ -23,8 +23,9 @@ their order (stray lines) and how many, the orders a copy holds without
 all their lines, the orders checked, and the orders holding
 foreign lines (any line not its own, or not exactly its two lines): in the
 restored shop's files after its checkouts, and at the manager after each
-collection. Expected: 0 orders with foreign lines. Also the copies whose
-restored checkouts were not thanked. A script, not a test: the run is
+collection. Expected: 0 orders with foreign lines. Also the copies that
+hold order lock files and the restored checkouts that were not thanked
+(with the seconds they took). A script, not a test: the run is
 bounded by --seconds (the copy under way is finished). Runs in a private
 network namespace, so the collections' ports are its own.
 """
@@ -204,6 +205,8 @@ def main():
                 figures["copies with stray lines"] += 1 if stray else 0
                 figures["stray lines in the copies"] += stray
                 figures["orders without all their lines in the copies"] += short
+                if any(os.path.exists(restored.path(n)) for n in ("zam.lck", "elzam.lck")):
+                    figures["copies holding order lock files"] += 1
                 trade(restored, figures)
                 shutil.rmtree(os.path.join(base, "copy"))
         finally:
@@ -214,10 +217,11 @@ def main():
         figures["live orders not thanked"] = placed.count(False)
     finally:
         shutil.rmtree(base, ignore_errors=True)
-    for name in ("copies", "copies with stray lines", "stray lines in the copies",
-                 "orders without all their lines in the copies", "live orders placed", "live orders not thanked",
-                 "restored checkouts", "restored checkouts not thanked", "collections",
-                 "collections cut", "orders checked in the shops", "orders with foreign lines in the shops",
+    for name in ("copies", "copies holding order lock files", "copies with stray lines",
+                 "stray lines in the copies", "orders without all their lines in the copies",
+                 "live orders placed", "live orders not thanked", "restored checkouts",
+                 "restored checkouts not thanked", "seconds those took", "collections", "collections cut",
+                 "orders checked in the shops", "orders with foreign lines in the shops",
                  "orders checked at the managers", "orders with foreign lines at the managers"):
         print("%-45s %d" % (name, figures[name]))
 
@@ -228,8 +232,10 @@ def trade(tree, figures):
     for rounds in (3, 2):
         for _ in range(rounds):
             figures["restored checkouts"] += 1
+            started = time.monotonic()
             if not place(tree.cgi, 4000)[1]:
                 figures["restored checkouts not thanked"] += 1
+                figures["seconds those took"] += round(time.monotonic() - started)
         by_key, held = shop_view(tree.cgi)
         figures["orders checked in the shops"] += len(by_key)
         figures["orders with foreign lines in the shops"] += foreign(by_key, held)[0]
