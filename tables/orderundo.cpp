@@ -294,30 +294,6 @@ bool rollbackStock(const std::string& root, const std::vector<OrderUndoStock>& s
     return done;
 }
 
-// mendCount - a keyed file's header that counts slots past the file's end
-// (its append's header written, the slot not: a copy of the running shop,
-// or a writer killed without an undo record, can leave it) brought down to
-// the slots the file holds, synced and named in the error log; such a
-// header fails every scan, every checkout and collection after it. True
-// when the header fits (or the file is absent).
-template <class H>
-bool mendCount(const std::string& root, const char* file, std::size_t recsize) {
-    const std::string path = under(root, file);
-    TableHandlePtr f = CurrentTableFiles().Open(path.c_str());
-    if (!f) return errno == ENOENT;
-    H h{};
-    if (!tableSeek(f.get(), 0, sizeof h) || !tableReadBlock(f.get(), &h, sizeof h)) return false;
-    const long slots = tableFileSlots(f.get(), sizeof h, recsize);
-    if (slots < 0) return false;
-    if (h.itemsnum <= slots) return true;
-    const long was = h.itemsnum;
-    h.itemsnum = static_cast<int32_t>(slots);
-    if (!tableSeek(f.get(), 0, sizeof h) || !tableWriteBlock(f.get(), &h, sizeof h) || !f->Sync())
-        return false;
-    errorLine(root, kCountMended, file + 2, was, slots);
-    return true;
-}
-
 }  // namespace
 
 // orderUndoBegin - the head and the stock entries, born whole and synced
@@ -396,12 +372,6 @@ OrderLocks::OrderLocks(const std::string& root) : root_(root) {
     orders_ = mLock((root_ + LOCK_ZAM).c_str()) == 1;
     if (orders_) lines_ = mLock((root_ + LOCK_ELZAM).c_str()) == 1;
     if (orders_ && lines_) rollback_ = rollbackOrder(root_);
-    if (rollback_ == RollbackResult::Failed || !orders_ || !lines_) return;
-    if (!mendCount<zamowieniehdr>(root_, FILE_ZAMOWIENIE, sizeof(zamowienieitem)) ||
-        !mendCount<elemzamhdr>(root_, FILE_ELEMZAM, sizeof(elemzamitem))) {
-        errorLine(root_, kCountNotMended);
-        rollback_ = RollbackResult::Failed;
-    }
 }
 
 // ~OrderLocks - the line lock, then the order lock

@@ -28,13 +28,9 @@
 //                                  that could not be done (the record kept)
 //   OrderLocks locks(root);        takes root "zam.lck", then root "elzam.lck"
 //                                  (waiting as mLock does), then rolls back
-//                                  an unfinished order, then brings an order
-//                                  file's header that counts slots past the
-//                                  file's end down to the file (named in
-//                                  root "error.log"); held() when both are
-//                                  ours, no unfinished order is left (a
-//                                  record set aside leaves none) and the
-//                                  headers fit
+//                                  an unfinished order; held() when both are
+//                                  ours and no unfinished order is left (a
+//                                  record set aside leaves none)
 //
 // Contract: whoever stores an order holds both order locks, writes the record
 // before it changes anything and removes it only once the order, line and
@@ -89,11 +85,6 @@ inline constexpr char kUndoSetAside[] = "Zapis wycofania zamowienia %s odlozony 
 inline constexpr char kUndoNotSetAside[] = "Nie mozna odlozyc zapisu wycofania zamowienia %s: %s\n";
 inline constexpr char kUndoRollbackFailed[] =
     "Nie mozna wycofac niedokonczonego zamowienia wedlug %s; zapis zostaje do nastepnej proby\n";
-// an order file's header that counted slots past the file's end, brought down
-inline constexpr char kCountMended[] =
-    "Naglowek pliku %s liczyl %ld rekordow, a plik miesci %ld: poprawiono\n";
-inline constexpr char kCountNotMended[] =
-    "Nie mozna poprawic naglowka pliku zamowien liczacego rekordy poza plikiem\n";
 // ... and the reasons a record is set aside
 inline constexpr char kUndoTorn[] = "zapis uszkodzony lub niepelny";
 inline constexpr char kUndoOrders[] = "zamowienia/data.zam";
