@@ -4,7 +4,7 @@
 // One submission, under the monthly log's lock until its order is stored:
 // check the customer data; open the order and order-line tables (a firm's
 // order always, a person's with FLAG_HTML 0x80) and add the empty order
-// under a temporary key; stream the kind text and the order-number line
+// under a temporary key below every order ID on file, its lines' too; stream the kind text and the order-number line
 // into the shop's mail (and so into the log); for every live basket line
 // lower the stock (0x1000), add up its money, stream its blocks into the
 // customer's, the shop's and its producer's mail and store the order line;
@@ -16,10 +16,12 @@
 // it: each checkout's mails run beside the others', each within its own
 // budget.
 //
-// Objects are declared so that they are released in the documented order:
-// the order tables (their lock files) before the shop's mail object, whose
-// destruction writes the log separator and releases the log, also when a
-// step fails before the order is stored.
+// The checkout goes in phases: read the form and the basket (czytaj); store
+// under the locks (zapisz); let go in one step (Zapis::zwolnij: an order not
+// completed undone while its tables and locks are held, the tables closed,
+// the locks released), then the log entry's end, which releases the log,
+// also when a step failed before the order was stored; the mails
+// (wyslijPoczte); the page (strona).
 //
 // An order is whole or not at all. A submission that writes records or
 // stock holds the order locks (tables/orderundo.h: taking them first rolls
@@ -167,9 +169,10 @@ struct LiniaZamowienia {
 };
 
 // zapiszCofniecie - the undo record of the order about to be stored: the
-// order files as they are (when open) and the stock of every slot ordered
+// order files as they are (when open), with the temporary ID the order is to
+// take into firstOrder, and the stock of every slot ordered
 bool zapiszCofniecie(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, const std::vector<LiniaZamowienia>& basket,
-                     bool stock) {
+                     bool stock, int& firstOrder) {
     OrderUndo undo;
     if (orders && lines) {
         OrderUndoHead& h = undo.head;
@@ -180,10 +183,10 @@ bool zapiszCofniecie(ZAMOWIENIEKV_L* orders, ELEMZAMKV_L* lines, const std::vect
         h.lineSize = static_cast<int32_t>(l.size);
         orders->readheader(&h.orderHeader);
         lines->readheader(&h.lineHeader);
-        const int firstOrder = orders->scanminIDSlave();
+        firstOrder = nextOrderTemp(*orders, *lines);
         const int firstLine = lines->scanminIDSlave();
         if (!orders->allokie() || !lines->allokie()) return false;
-        h.orderFirstTemp = firstOrder >= 0 ? -1 : firstOrder;
+        h.orderFirstTemp = firstOrder;
         h.lineFirstTemp = firstLine >= 0 ? -1 : firstLine;
     }
     if (stock && !basket.empty()) {
@@ -236,239 +239,303 @@ std::string tekst(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
-// zloz - one submission of a person's or a firm's order, form or member variant.
-void zloz(bool firm, bool form) {
+// Skladanie - one submission across its phases: the form, the basket, the
+// order record as it fills in, the totals and the mails. The members keep
+// the order the checkout has always opened its files in.
+struct Skladanie {
+    // Skladanie - the client, the shop's mail with its log held back
+    Skladanie(bool isFirm, bool isForm)
+        : firm(isFirm),
+          form(isForm),
+          client(std::to_string(postedClient())),
+          shop(client.c_str(), true, FMAILTO.c_str(), MAILSERVER.c_str(), kSubject, FMAILTO.c_str()) {
+        shop.wstrzymajLog();
+    }
+
+    const bool firm;
+    const bool form;
     zamowienieitem order{};
-    ISO_BAZA_TOWAR goods(FILE_TOWAR);
-    ISO_BAZA_FIRMA firms(FILE_FIRM);
-    const std::string client = std::to_string(postedClient());
-    ZAMOWIENIE shop(client.c_str(), true, FMAILTO.c_str(), MAILSERVER.c_str(), kSubject, FMAILTO.c_str());
-    shop.wstrzymajLog();
+    ISO_BAZA_TOWAR goods{FILE_TOWAR};
+    ISO_BAZA_FIRMA firms{FILE_FIRM};
+    const std::string client;
+    ZAMOWIENIE shop;
     // one mail per producer slot, made at its first line and kept in slot order
     std::map<int32_t, Producent> producers;
-
     headerKlub header = -9;
-    if (shop.readHeader(&header) != 1) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return;
-    }
-
     DaneKlienta d;
-    const Ankieta checked = form ? czytajAnkiete(firm, d) : czytajCzlonka(firm, header, d);
-    if (checked == Ankieta::Niewypelniona) {
-        komunikat(texts.orderNotFilled, 997, false, "msg_s.gif");
-        return;
-    }
-    if (checked == Ankieta::NieCzlonek) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return;
-    }
-    if (checked == Ankieta::ZlyNip) {
-        komunikat(texts.orderBadNip, 997, false, "msg_s.gif");
-        return;
-    }
     Poczta customer;
-    if (!d.email.empty()) customer = nowaPoczta(client, d.email);
-
-    // the basket read once: the undo record covers exactly what is stored
     std::vector<LiniaZamowienia> basket;
-    for (int i = 0, n = shop.ileElem(); i < n; ++i) {
-        LiniaZamowienia z;
-        if (liniaKoszyka(shop, goods, i, z.line, z.goods)) basket.push_back(z);
+    std::unique_ptr<HAPPYKLDB> members;
+    LICZBA total;
+    bool stored = false;  // the order's records are on the disk
+};
+
+// Zapis - what storing an order holds, let go in one step (zwolnij): the
+// order locks, the order and line tables under them, and the undo of an
+// order not completed
+struct Zapis {
+    Zapis() = default;
+    Zapis(const Zapis&) = delete;
+    Zapis& operator=(const Zapis&) = delete;
+    ~Zapis() { zwolnij(); }
+
+    // zwolnij - the order undone unless kept (while its tables and their
+    // locks are held), then the line table, the order table, the locks
+    void zwolnij() {
+        undo.reset();
+        lines.reset();
+        orders.reset();
+        locks.reset();
     }
 
-    // declared after the shop's mail, so released before it: the tables
-    // close before their locks go
-    const bool records = firm || (FLAG_HTML & kHtmlPrivateRecords);
-    const bool stock = (FLAG_HTML & kHtmlStock) != 0;
     std::unique_ptr<OrderLocks> locks;
     std::unique_ptr<ZAMOWIENIEKV_L> orders;
     std::unique_ptr<ELEMZAMKV_L> lines;
-    int orderId = 0;
+    std::unique_ptr<Wycofanie> undo;
+};
+
+// bladIO - the I/O error page; false, for the phase that stops on it
+bool bladIO() {
+    blad(texts.ioError, 999, "msg_s.gif");
+    return false;
+}
+
+// czytaj - the club header, the customer data and the basket (read once:
+// the undo record covers exactly what is stored); false after its page
+bool czytaj(Skladanie& s) {
+    if (s.shop.readHeader(&s.header) != 1) return bladIO();
+    const Ankieta checked = s.form ? czytajAnkiete(s.firm, s.d) : czytajCzlonka(s.firm, s.header, s.d);
+    if (checked == Ankieta::Niewypelniona) {
+        komunikat(texts.orderNotFilled, 997, false, "msg_s.gif");
+        return false;
+    }
+    if (checked == Ankieta::NieCzlonek) return bladIO();
+    if (checked == Ankieta::ZlyNip) {
+        komunikat(texts.orderBadNip, 997, false, "msg_s.gif");
+        return false;
+    }
+    if (!s.d.email.empty()) s.customer = nowaPoczta(s.client, s.d.email);
+    for (int i = 0, n = s.shop.ileElem(); i < n; ++i) {
+        LiniaZamowienia z;
+        if (liniaKoszyka(s.shop, s.goods, i, z.line, z.goods)) s.basket.push_back(z);
+    }
+    return true;
+}
+
+// otworz - the order locks, the order tables, the undo record and the empty
+// order under its temporary ID, as far as the shop's settings ask for them;
+// the order's ID into orderId. False after the error page.
+bool otworz(Skladanie& s, Zapis& z, bool records, bool stock, int& orderId) {
     if (records || stock) {
-        locks = std::make_unique<OrderLocks>("");
-        if (!locks->held()) {
-            blad(texts.ioError, 999, "msg_s.gif");
-            return;
-        }
+        z.locks = std::make_unique<OrderLocks>("");
+        if (!z.locks->held()) return bladIO();
     }
     if (records) {
-        orders = std::make_unique<ZAMOWIENIEKV_L>(kOrderFile, false);
-        lines = std::make_unique<ELEMZAMKV_L>(kLineFile, false);
-        if (!orders->isopen() || !lines->isopen()) {
-            blad(texts.ioError, 999, "msg_s.gif");
-            return;
-        }
+        z.orders = std::make_unique<ZAMOWIENIEKV_L>(kOrderFile, false);
+        z.lines = std::make_unique<ELEMZAMKV_L>(kLineFile, false);
+        if (!z.orders->isopen() || !z.lines->isopen()) return bladIO();
     }
-    // declared after the tables, so an undo runs while they and their lock files are held
-    Wycofanie undo(orders.get(), lines.get());
-    if (locks) {
-        if (!zapiszCofniecie(orders.get(), lines.get(), basket, stock)) {
-            blad(texts.ioError, 999, "msg_s.gif");
-            return;
-        }
-        undo.zapisany();
+    z.undo = std::make_unique<Wycofanie>(z.orders.get(), z.lines.get());
+    if (z.locks) {
+        if (!zapiszCofniecie(z.orders.get(), z.lines.get(), s.basket, stock, orderId)) return bladIO();
+        z.undo->zapisany();
     }
-    if (orders) {
-        orderId = orders->addkvSlave(&order);
-        if (!orders->allokie()) {
-            blad(texts.ioError, 999, "msg_s.gif");
-            return;
-        }
+    if (z.orders) {
+        orderId = z.orders->addkvSlaveAs(&s.order, orderId);
+        if (!z.orders->allokie()) return bladIO();
     }
+    return true;
+}
 
-    if (customer) {
-        *customer << texts.orderConfirm;
-        customer->writeNrZam(client.c_str(), true);
+// producent - a line of the basket into its producer's mail, the mail made
+// at the producer's first line; a producer without an order address gets none
+void producent(Skladanie& s, const char* kind, const towaritem& g, const firmitem& f, const towarhdr& h,
+               const ZAMOWIENIE::zamowionyTowar& line, const LineValues& v) {
+    const bool live = g.pti_imfirm >= 0 && f.numid == g.pti_imfirm;
+    if (!live || f.pfi_email[0] == '\0') return;
+    Producent& p = s.producers[f.numid];
+    if (!p.mail) {
+        p.to = tekst(f.pfi_email);
+        p.mail = nowaPoczta(s.client, p.to);
+        if (f.pfi_email2[0] != '\0') {
+            p.mail->AddRcpt(tekst(f.pfi_email2).c_str());
+            p.to += ", " + tekst(f.pfi_email2);
+        }
+        *p.mail << kind;
+        p.mail->writeNrZam(s.client.c_str(), true);
     }
-    const char* kind = firm ? texts.orderKindFirm : texts.orderKindPerson;
-    shop << kind;
-    order.pzi_nrlen = shop.writeNrZam(client.c_str(), false);
-    shop.writeDate();
-    order.pzi_date = static_cast<int32_t>(CurrentLinuxDateTime());
-    safestrncpy(order.pzi_kind, kind, 29);
+    liniaSklepu(*p.mail, g, f, h, line, v);
+}
 
-    const bool member = header != -9;
-    const towarhdr h = goods.info_header();
-    BasketTotals totals;
-    for (const LiniaZamowienia& entry : basket) {
+// pozycje - every basket line: the stock lowered, the money added up, the
+// mails' blocks, the order line stored. False after the error page.
+bool pozycje(Skladanie& s, Zapis& z, bool stock, int orderId, const char* kind, BasketTotals& totals) {
+    const bool member = s.header != -9;
+    const towarhdr h = s.goods.info_header();
+    for (const LiniaZamowienia& entry : s.basket) {
         const ZAMOWIENIE::zamowionyTowar& line = entry.line;
         const towaritem& g = entry.goods;
-        const firmitem f = firms.firm(g.pti_imfirm);
+        const firmitem f = s.firms.firm(g.pti_imfirm);
         if (stock) {
             STANDB_L table(kStockFile, true);
             table.subtraction(g.numid, line.ilosc);
-            if (table.allokie()) undo.odjete(g.numid, line.ilosc);
+            if (table.allokie()) z.undo->odjete(g.numid, line.ilosc);
         }
-        const LineValues z = lineValues(g, h, line.ilosc, line.transport, member);
-        totals.add(z, line.ilosc, member);
-        if (customer) liniaKlienta(*customer, g, line, z);
-        liniaSklepu(shop, g, f, h, line, z);
-        if (lines) {
+        const LineValues v = lineValues(g, h, line.ilosc, line.transport, member);
+        totals.add(v, line.ilosc, member);
+        if (s.customer) liniaKlienta(*s.customer, g, line, v);
+        liniaSklepu(s.shop, g, f, h, line, v);
+        if (z.lines) {
             elemzamitem e{};
             e.pei_order = orderId;
             e.pei_towar = g.numid;
             e.pei_qty = line.ilosc;
             e.pei_rodzpl = line.platnosc;
             e.pei_rodztr = line.transport;
-            lines->addkvSlave(&e);
-            if (!lines->allokie()) {
-                blad(texts.ioError, 999, "msg_s.gif");
-                return;
-            }
+            z.lines->addkvSlave(&e);
+            if (!z.lines->allokie()) return bladIO();
         }
-        // a producer with an order address gets its own lines
-        const bool live = g.pti_imfirm >= 0 && f.numid == g.pti_imfirm;
-        if (live && f.pfi_email[0] != '\0') {
-            Producent& p = producers[f.numid];
-            if (!p.mail) {
-                p.to = tekst(f.pfi_email);
-                p.mail = nowaPoczta(client, p.to);
-                if (f.pfi_email2[0] != '\0') {
-                    p.mail->AddRcpt(tekst(f.pfi_email2).c_str());
-                    p.to += ", " + tekst(f.pfi_email2);
-                }
-                *p.mail << kind;
-                p.mail->writeNrZam(client.c_str(), true);
-            }
-            liniaSklepu(*p.mail, g, f, h, line, z);
-        }
+        producent(s, kind, g, f, h, line, v);
     }
+    return true;
+}
 
-    HAPPYKLDB members(FILE_HAPPYKL, "");
-    if (shop.readHeader(&header) != 1) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return;
-    }
-    if (header != -9) {
-        const happyklitem m = members.happykl(header);
-        if (customer) {
-            *customer << "\n\n";
-            liniaSumy(*customer, texts.mailClub, totals.club);
+// sumy - the club's share (the club header read again), the totals into
+// the customer's and the shop's mails and into the order record. False
+// after the error page.
+bool sumy(Skladanie& s, BasketTotals& totals) {
+    s.members = std::make_unique<HAPPYKLDB>(FILE_HAPPYKL, "");
+    if (s.shop.readHeader(&s.header) != 1) return bladIO();
+    if (s.header != -9) {
+        const happyklitem m = s.members->happykl(s.header);
+        if (s.customer) {
+            *s.customer << "\n\n";
+            liniaSumy(*s.customer, texts.mailClub, totals.club);
         }
-        shop << "\n";
-        liniaSumy(shop, texts.mailClub, totals.club);
-        order.pzi_rabatklub = totals.club.getInt();
-        order.pzi_member = m.ID;
+        s.shop << "\n";
+        liniaSumy(s.shop, texts.mailClub, totals.club);
+        s.order.pzi_rabatklub = totals.club.getInt();
+        s.order.pzi_member = m.ID;
     } else {
-        order.pzi_member = -9;
+        s.order.pzi_member = -9;
     }
-    totals.finish(goods.readrabat());
+    totals.finish(s.goods.readrabat());
 
-    for (ZAMOWIENIE* m : {customer.get(), &shop}) {
+    for (ZAMOWIENIE* m : {s.customer.get(), &s.shop}) {
         if (!m) continue;
         liniaSumy(*m, texts.mailDiscount, totals.discount);
         liniaSumy(*m, texts.mailSum, totals.net);
         liniaSumy(*m, texts.basketVat, totals.vat);
         liniaSumy(*m, texts.basketTransport, totals.transport);
     }
-    order.pzi_rabat = totals.discount.getInt();
-    order.pzi_netto = totals.net.getInt();
-    order.pzi_vat = totals.vat.getInt();
-    order.pzi_transport = totals.transport.getInt();
-    const LICZBA total = totals.net + totals.vat + totals.transport - totals.discount - totals.club;
-    if (customer) {
-        liniaSumy(*customer, texts.mailTotal, total);
-        *customer << "\n" << texts.orderThanks;
+    s.order.pzi_rabat = totals.discount.getInt();
+    s.order.pzi_netto = totals.net.getInt();
+    s.order.pzi_vat = totals.vat.getInt();
+    s.order.pzi_transport = totals.transport.getInt();
+    s.total = totals.net + totals.vat + totals.transport - totals.discount - totals.club;
+    if (s.customer) {
+        liniaSumy(*s.customer, texts.mailTotal, s.total);
+        *s.customer << "\n" << texts.orderThanks;
     }
-    liniaSumy(shop, texts.mailTotal, total);
-    order.pzi_total = total.getInt();
+    liniaSumy(s.shop, texts.mailTotal, s.total);
+    s.order.pzi_total = s.total.getInt();
+    return true;
+}
 
-    blokKlienta(shop, d, firm, !form);
-    order.pzi_firm = firm ? 1 : 0;
-    wpiszKlienta(order, d, firm, !form);
+// zapisz - the order stored under the order locks, its mails written as it
+// goes, and everything on the disk before its undo record goes; false after
+// the error page, with what was stored left to the undo
+bool zapisz(Skladanie& s, Zapis& z) {
+    const bool records = s.firm || (FLAG_HTML & kHtmlPrivateRecords);
+    const bool stock = (FLAG_HTML & kHtmlStock) != 0;
+    int orderId = 0;
+    if (!otworz(s, z, records, stock, orderId)) return false;
 
-    const bool stored = static_cast<bool>(orders);
-    if (orders) {
-        orders->updatekv(&order, orderId);
-        if (!orders->allokie()) {
-            blad(texts.ioError, 999, "msg_s.gif");
-            return;
-        }
+    if (s.customer) {
+        *s.customer << texts.orderConfirm;
+        s.customer->writeNrZam(s.client.c_str(), true);
+    }
+    const char* kind = s.firm ? texts.orderKindFirm : texts.orderKindPerson;
+    s.shop << kind;
+    s.order.pzi_nrlen = s.shop.writeNrZam(s.client.c_str(), false);
+    s.shop.writeDate();
+    s.order.pzi_date = static_cast<int32_t>(CurrentLinuxDateTime());
+    safestrncpy(s.order.pzi_kind, kind, 29);
+
+    BasketTotals totals;
+    if (!pozycje(s, z, stock, orderId, kind, totals)) return false;
+    if (!sumy(s, totals)) return false;
+    blokKlienta(s.shop, s.d, s.firm, !s.form);
+    s.order.pzi_firm = s.firm ? 1 : 0;
+    wpiszKlienta(s.order, s.d, s.firm, !s.form);
+
+    s.stored = static_cast<bool>(z.orders);
+    if (z.orders) {
+        z.orders->updatekv(&s.order, orderId);
+        if (!z.orders->allokie()) return bladIO();
     }
     // the order is complete: on the disk before its undo record goes
-    if (!doDysku(orders.get(), lines.get(), stock && !basket.empty())) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return;
-    }
-    if (!shop.zapiszLog()) errLogRet(kShopErrorLog, "%s\n%s\n", linia(shop.nrZam()).c_str(), kLogWriteError);
-    if (locks && !orderUndoEnd("")) {
-        blad(texts.ioError, 999, "msg_s.gif");
-        return;
-    }
-    // it stays; nothing another customer waits for is held through the mails
-    undo.zatrzymaj();
-    lines.reset();
-    orders.reset();
-    locks.reset();
-    shop.zakonczLog();
-    MailBudget budget(kOrderMailMillis);
+    if (!doDysku(z.orders.get(), z.lines.get(), stock && !s.basket.empty())) return bladIO();
+    if (!s.shop.zapiszLog())
+        errLogRet(kShopErrorLog, "%s\n%s\n", linia(s.shop.nrZam()).c_str(), kLogWriteError);
+    if (z.locks && !orderUndoEnd("")) return bladIO();
+    // it stays
+    z.undo->zatrzymaj();
+    return true;
+}
 
-    // the owner has the order once it is stored, or by the shop's mail, or
-    // (with that mail off) by the log alone
-    bool reached = stored || !(FLAG_HTML & kHtmlMailShop);
-    const std::string& number = shop.nrZam();
-    if (firm) {
-        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached, budget);
-        customer.reset();
-        wyslij(shop, kHtmlMailShop, number, FMAILTO, reached, budget);
+// wyslijPoczte - the mails of a stored order, all within one budget: the
+// owner has the order once it is stored, or by the shop's mail, or (with
+// that mail off) by the log alone
+void wyslijPoczte(Skladanie& s) {
+    MailBudget budget(kOrderMailMillis);
+    bool reached = s.stored || !(FLAG_HTML & kHtmlMailShop);
+    const std::string& number = s.shop.nrZam();
+    if (s.firm) {
+        if (s.customer) wyslij(*s.customer, kHtmlMailCustomer, number, s.d.email, reached, budget);
+        s.customer.reset();
+        wyslij(s.shop, kHtmlMailShop, number, FMAILTO, reached, budget);
     } else {
-        if (wyslij(shop, kHtmlMailShop, number, FMAILTO, reached, budget)) reached = true;
-        if (customer) wyslij(*customer, kHtmlMailCustomer, number, d.email, reached, budget);
-        customer.reset();
+        if (wyslij(s.shop, kHtmlMailShop, number, FMAILTO, reached, budget)) reached = true;
+        if (s.customer) wyslij(*s.customer, kHtmlMailCustomer, number, s.d.email, reached, budget);
+        s.customer.reset();
     }
-    for (auto& entry : producers) {
+    for (auto& entry : s.producers) {
         Producent& p = entry.second;
-        if (firm) liniaSumy(*p.mail, texts.mailTotal, total);
-        blokKlienta(*p.mail, d, firm, !form);
+        if (s.firm) liniaSumy(*p.mail, texts.mailTotal, s.total);
+        blokKlienta(*p.mail, s.d, s.firm, !s.form);
         wyslij(*p.mail, kHtmlMailProducers, number, p.to, reached, budget);
         p.mail.reset();
     }
+}
 
-    if (firm && d.vat)
+// strona - the page after the mails: a firm with a VAT invoice is asked
+// about its order forms, everyone else thanked
+void strona(const Skladanie& s) {
+    if (s.firm && s.d.vat)
         komunikatYesNo(texts.orderVatQuestion, 'q', "msg_q.gif");
     else
         komunikat(texts.orderThanks, 999, true, "msg_i.gif");
+}
+
+// zloz - one submission of a person's or a firm's order, form or member
+// variant: read, store under the locks, let the locks and the log go, then
+// the mails and the page
+void zloz(bool firm, bool form) {
+    Skladanie s(firm, form);
+    if (!czytaj(s)) return;
+    {
+        Zapis z;
+        const bool stored = zapisz(s, z);
+        // the club table of a checkout that stops closes before the undo
+        if (!stored) s.members.reset();
+        // nothing another customer waits for is held through the mails
+        z.zwolnij();
+        s.shop.zakonczLog();
+        if (!stored) return;
+    }
+    wyslijPoczte(s);
+    strona(s);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include "tables/orderundo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "foundation/durable.h"
 #include "foundation/errlog.h"
@@ -145,6 +147,13 @@ std::string doesNotFit(const std::string& root, const OrderUndo& undo, bool& rea
         return why;
     }
     if (h.tables == 1) {
+        for (const auto& [name, first] :
+             {std::pair{kUndoOrders, h.orderFirstTemp}, {kUndoLines, h.lineFirstTemp}}) {
+            if (first >= 0) {
+                std::snprintf(why, sizeof why, kUndoNotTemporary, name, static_cast<long>(first));
+                return why;
+            }
+        }
         std::vector<zamowienieitem> orders;
         std::vector<elemzamitem> lines;
         std::string bad = takenAway<zamowieniehdr, zamowienieitem, TID_ZAMOWIENIE>(
@@ -183,12 +192,35 @@ std::string doesNotFit(const std::string& root, const OrderUndo& undo, bool& rea
     return std::string();
 }
 
-// setAside - the record moved beside under the first free name, kept for the
-// owner, the move on the disk; its new name, or empty when it could not be moved
-std::string setAside(const std::string& root) {
+// renameAside - what is under path (not a plain file) renamed to aside
+// unless aside is there, the move on the disk; false with path as it was.
+// Nothing else renames or makes these names: the order locks are held.
+bool renameAside(const std::string& path, const std::string& aside) {
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT || ::rename(path.c_str(), aside.c_str()) != 0) return false;
+    if (syncDirectoryOf(path.c_str()) == 0) return true;
+    const int was = errno;
+    ::rename(aside.c_str(), path.c_str());
+    errno = was;
+    return false;
+}
+
+// setAside - the record (a plain file or not) moved beside under the first
+// free name, kept for the owner, the move on the disk; its new name, or
+// empty when it could not be moved
+std::string setAside(const std::string& root, bool plain) {
     const std::string path = root + ORDER_UNDO_FILE;
     for (int n = 1; n <= 1000; ++n) {
         const std::string aside = path + "." + std::to_string(n);
+        if (!plain) {
+            if (renameAside(path, aside)) return aside.substr(root.size());
+            if (errno == EEXIST) continue;
+            return std::string();
+        }
         // link never replaces: a record set aside before is kept too
         if (::link(path.c_str(), aside.c_str()) != 0) {
             if (errno == EEXIST) continue;
@@ -287,22 +319,28 @@ bool orderUndoEnd(const std::string& root) {
 // rollbackOrder - the record checked against the files; then order file,
 // line file, stock, and the record's removal
 RollbackResult rollbackOrder(const std::string& root) {
+    // a folder or a pipe under the record's name is never opened: no read
+    // of it could end, or say anything
+    struct stat st;
+    const bool there = ::lstat((root + ORDER_UNDO_FILE).c_str(), &st) == 0;
+    if (!there && errno == ENOENT) return RollbackResult::None;
+    const bool plain = !there || S_ISREG(st.st_mode);
     std::string bytes;
-    if (!readRecord(root + ORDER_UNDO_FILE, bytes)) {
+    if (plain && !readRecord(root + ORDER_UNDO_FILE, bytes)) {
         if (errno == ENOENT) return RollbackResult::None;
         errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE);
         return RollbackResult::Failed;
     }
     OrderUndo undo;
     bool readable = true;
-    const std::string why =
-        parseRecord(bytes, undo) ? doesNotFit(root, undo, readable) : std::string(kUndoTorn);
+    std::string why(kUndoNotAFile);
+    if (plain) why = parseRecord(bytes, undo) ? doesNotFit(root, undo, readable) : std::string(kUndoTorn);
     if (!readable) {
         errorLine(root, kUndoRollbackFailed, ORDER_UNDO_FILE);
         return RollbackResult::Failed;
     }
     if (!why.empty()) {
-        const std::string aside = setAside(root);
+        const std::string aside = setAside(root, plain);
         if (aside.empty()) {
             errorLine(root, kUndoNotSetAside, ORDER_UNDO_FILE, why.c_str());
             return RollbackResult::Failed;

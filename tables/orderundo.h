@@ -50,17 +50,21 @@
 // the killed customer was told is undone: the thanks page follows the
 // record's removal.
 //
-// A record is obeyed only when it can describe one order in progress on the
-// files as they are: each old length a whole number of slots and no greater
+// A record is obeyed only when it is a plain file that can describe one
+// order in progress on the files as they are: each first temporary ID
+// temporary (below 0: at or below a manager's key it would take away the
+// orders already collected), each old length a whole number of slots and no greater
 // than the file's length now, each old header of its table and counting no
 // more slots than that length holds, every stock slot it would write back
 // inside the stock table, and everything the rollback would take away (live
 // records past the old count, or in old slots under an ID at or below the
 // first temporary ID) one order record under that first ID and lines naming
-// it, nothing else. Anything else (torn, empty, of the wrong mark, or from
+// it, nothing else. Anything else (torn, empty, of the wrong mark, from
 // another moment than the files, as a copy of the running shop can pair
-// them) is set aside: renamed to "zamowienia/undo.dat.N" (the first N free,
-// so none set aside before is lost), the folder synced, and root
+// them, or a folder or other non-file under the record's name, which no
+// checkout could replace) is set aside: renamed to "zamowienia/undo.dat.N"
+// (the first N free, so none set aside before is lost), the folder synced,
+// and root
 // "error.log" gets a line naming the new name and why; the files are not
 // touched and whoever took the locks goes on. A rollback that fails, or
 // files that are there but cannot be read to check the record against, are
@@ -96,6 +100,8 @@ inline constexpr char kUndoUnreadable[] = "%s: nie mozna przeczytac pliku";
 inline constexpr char kUndoOthers[] =
     "za dawnym stanem plikow jest %zu zamowien i %zu pozycji, nie jedno zamowienie w toku";
 inline constexpr char kUndoBadStock[] = "pozycja magazynu %ld poza tablica stanow (%ld pozycji)";
+inline constexpr char kUndoNotTemporary[] = "%s: pierwszy klucz tymczasowy %ld nie jest ujemny";
+inline constexpr char kUndoNotAFile[] = "nie jest zwyklym plikiem";
 
 // OrderUndoHead - the fixed part of the record
 struct OrderUndoHead {

@@ -6,12 +6,16 @@
 //                           failure, -2 none
 //   scanminIDMaster()       max(LastUsedID, largest live ID + 1)
 //   scanminIDSlave()        min(-1, smallest live ID - 1)
+//   scanminintkey(offset)   the smallest int32 at the byte offset over the
+//                           live records; INT32_MAX when none
 //   scanmaxkv(freeslot)     {largest live ID, largest live stamp} (from 0);
 //                           freeslot = lowest slot not live (else the count)
 //   addkvMaster(item)       adds under a new master ID; returns it
 //   addkvMasterAt(item, freeslot, r)  the same, given the lowest slot not
 //                           live and scanminIDMaster's answer
 //   addkvSlave(item)        adds under a new temporary ID; returns it
+//   addkvSlaveAs(item, id)  the same under the temporary ID the caller found
+//                           free (-1 when id is not temporary)
 //   updatekv(item, ID)      rewrites the live record with that ID, new stamp
 //   updatekvAt(item, ID, slot)  the same on a slot the caller located
 //   writekvAt(item, ID, slot, stamp)  the same under the given stamp (a
@@ -119,6 +123,25 @@ class PLIKTABLICAKV : public PLIKTABLICA<H, I, HID> {
         return clampID(r);
     }
 
+    // scanminintkey - the smallest int32 at offset over the live records; INT32_MAX when none
+    int scanminintkey(int offset) {
+        if (!opened()) return KV_SCAN_ERROR;
+        this->success();
+        // a key outside the record, or over numid, is not a key
+        if (offset < 4 || static_cast<std::size_t>(offset) + sizeof(int32_t) > sizeof(I)) return INT32_MAX;
+        int32_t r = INT32_MAX;
+        I rec;
+        for (long k = this->numitems() - 1; k >= 0; --k) {
+            int live = readlive(rec, k);
+            if (live < 0) return KV_SCAN_ERROR;
+            if (live == 0) continue;
+            int32_t v;
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(&rec) + offset, sizeof v);
+            r = std::min(r, v);
+        }
+        return r;
+    }
+
     // scanmaxkv - {largest live ID, largest live stamp}; the lowest slot not live into freeslot
     KVStruct scanmaxkv(int& freeslot) {
         freeslot = static_cast<int>(this->numitems());
@@ -169,7 +192,13 @@ class PLIKTABLICAKV : public PLIKTABLICA<H, I, HID> {
     int addkvSlave(I* item) {
         int r = scanminIDSlave();
         if (!this->allokie()) return r;
-        item->ID = r >= 0 ? -1 : r;
+        return addkvSlaveAs(item, r);
+    }
+
+    // addkvSlaveAs - add item under the temporary ID id the caller found free
+    // (-1 when id is not temporary), in the slot freeitem gives; the ID
+    int addkvSlaveAs(I* item, int id) {
+        item->ID = id >= 0 ? -1 : id;
         H h;
         this->readheader(&h);
         if (!this->allokie()) return KV_SCAN_ERROR;

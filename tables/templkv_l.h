@@ -13,6 +13,14 @@
 //                     cut back to its length; true when all of it was done.
 //                     Where the file cannot be cut, the slots added since
 //                     are freed instead (and the count stays raised).
+//   nextOrderTemp(orders, lines)  the temporary ID the next order takes:
+//                     below every live order's ID and every order ID a live
+//                     line names; KV_SCAN_ERROR when a file cannot be read
+//
+// A line can name an order the order file no longer holds (a copy of the
+// running shop can hold the line file read after the order file): a new
+// order under that ID would own those lines, so the next order's ID is
+// below them too.
 //
 // Contract: with lock true the lock file (named relative to the working
 // directory) is taken with mLock, waiting while another process holds it,
@@ -24,6 +32,8 @@
 // touched.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <map>
 
 #include "foundation/mlock.h"
@@ -131,3 +141,14 @@ class ELEMZAMKV_L : public PLIKTABLICAKV_L<elemzamhdr, elemzamitem, TID_ELEMZAM,
   public:
     using PLIKTABLICAKV_L::PLIKTABLICAKV_L;
 };
+
+// nextOrderTemp - the next order's temporary ID: below every live order's ID
+// and every order ID a live line names; KV_SCAN_ERROR when a scan fails
+inline int nextOrderTemp(ZAMOWIENIEKV_L& orders, ELEMZAMKV_L& lines) {
+    const int order = orders.scanminIDSlave();
+    if (!orders.allokie()) return KV_SCAN_ERROR;
+    const int named = lines.scanminintkey(offsetof(elemzamitem, pei_order));
+    if (!lines.allokie()) return KV_SCAN_ERROR;
+    if (named > order) return order;
+    return named == INT32_MIN ? INT32_MIN : named - 1;
+}

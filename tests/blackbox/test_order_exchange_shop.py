@@ -8,8 +8,10 @@ manager's keys (the lines' order references with them), everything else as
 the shop wrote it, SlaveVal the manager's value. Then twenty orders placed
 one after another while exchanges run in a loop: each is collected exactly
 once, with its lines, and the stock published at the end agrees with the
-manager's numbers and the lines on file. Runs in a private network
-namespace.
+manager's numbers and the lines on file. And restored copies whose line
+file holds lines of orders missing from the order file: the next order
+holds only its own lines and the collection drops the stray ones. Runs in a
+private network namespace.
 """
 import collections
 import os
@@ -184,6 +186,57 @@ class OrdersFromTheShop(OrderExchangeCase):
         self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
         self.assertEqual(O.stock(self.tree.cgi),
                          [STOCK - 3 * CONCURRENT_ORDERS, STOCK - 2 * CONCURRENT_ORDERS, STOCK, STOCK])
+
+    def test_a_restored_copy_s_stray_lines_go_to_no_new_order(self):
+        # A copy of the running shop whose order file was read before some
+        # orders and whose line file after them: their lines without their
+        # records. The next order holds exactly its own lines; the next
+        # collection drops the stray ones, named in update.log, and the
+        # manager holds every order with exactly its lines.
+        rows = (
+            # name, collected before the copy, orders of the stray lines
+            ("order file before one order", False, 1),
+            ("after a collection", True, 1),
+            ("order file before two orders", False, 2),
+        )
+        for i, (name, collected, strays) in enumerate(rows):
+            with self.subTest(row=name):
+                if i:
+                    self.tearDown()
+                    self.setUp()
+                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                stock = [(slot, STOCK) for slot in range(4)]
+                self.place(1001, "p", dict(O.PERSON, fnazwisko="Pierwszy"))
+                if collected:
+                    self.exchange(manager, stock=stock)
+                order_file = self.tree.get("zamowienia/data.zam")
+                for k in range(strays):
+                    self.place(1100 + k, "p", dict(O.PERSON, fnazwisko="Zgubiony %d" % k),
+                               basket=[(2, 3 + k, 0, 0), (3, 7, 0, 0)])
+                self.tree.put("zamowienia/data.zam", order_file)
+
+                self.place(1200, "p", dict(O.PERSON, fnazwisko="Nowy"), basket=[(0, 2, 0, 0)])
+                _, orders = L.read_table_file(70, self.tree.get("zamowienia/data.zam"))
+                _, lines = L.read_table_file(80, self.tree.get("zamowienia/elem.zam"))
+                new = [o["ID"] for slot, o in enumerate(orders)
+                       if o["numid"] == slot and o["pzi_name"] == b"Nowy"]
+                self.assertEqual(len(new), 1)
+                self.assertEqual([(ln["pei_towar"], ln["pei_qty"]) for slot, ln in enumerate(lines)
+                                  if ln["numid"] == slot and ln["pei_order"] == new[0]], [(0, 2)])
+
+                self.exchange(manager, stock=stock)
+                by_key = {k: manager.orders.fields(k)["pzi_name"] for k in manager.orders.records}
+                held = collections.defaultdict(list)
+                for k in manager.lines.records:
+                    f = manager.lines.fields(k)
+                    held[by_key.get(f["pei_order"])].append((f["pei_towar"], f["pei_qty"]))
+                self.assertEqual({n: sorted(v) for n, v in held.items()},
+                                 {b"Pierwszy": [(0, 3), (1, 2)], b"Nowy": [(0, 2)]})
+                self.assertEqual(sorted(by_key.values()), [b"Nowy", b"Pierwszy"])
+                self.assertIn(b"Usunieto %d pozycji zamowien usunietych w managerze\n" % (2 * strays),
+                              self.log())
+                files = orders_peer.order_files(self.tree.cgi)
+                self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
 
 
 if __name__ == "__main__":

@@ -1,15 +1,19 @@
 """A checkout killed before each of its writing system calls in turn (strace
 fault injection: the process gets SIGKILL as it enters the Nth call), for a
 person and a firm, with order files already there and for the shop's first
-order ever. After each kill the next customer's checkout is served at once
-(the dead process's locks are free; it would otherwise wait two minutes)
-and the files hold every order whole or not at all: each live order record
-complete, with both its lines, no line without its order, the stock of
-every goods equal to its start less the quantities of the stored lines, no
-undo record and no lock file left. The files are read from the documented
-layouts (tests/pylib/layouts.py). Mails are off: the files are what is
-checked here. The first order ever is killed so also with its descriptors
-out of reach through /proc (as in a chroot without it), where files are born
+order ever, and after a restored copy whose line file holds lines of an
+order missing from its order file. After each kill the next customer's
+checkout is served at once (the dead process's locks are free; it would
+otherwise wait two minutes) and the files hold every order whole or not at
+all: each live order record complete, with both its lines, no line without
+its order (but the stray ones, which no order takes), the stock of every
+goods equal to its start less the quantities of the stored lines, no undo
+record and no lock file left; and right after the kill, before the
+next checkout could mend anything, the order log ends with a whole entry
+(its separator). The files are read from the documented layouts
+(tests/pylib/layouts.py). Mails are off: the files are what is checked
+here. The first order ever is killed so also with its descriptors out of
+reach through /proc (as in a chroot without it), where files are born
 through a temporary name."""
 
 import concurrent.futures
@@ -34,6 +38,8 @@ RECORDS_AND_STOCK = 0x80 | 0x1000
 START_STOCK = 100
 # the default basket: 3 x goods 0, 2 x goods 1, total 100.32 for a person
 BASKET = {0: 3, 1: 2}
+# the line that ends every order-log entry
+SEPARATOR = b"\n" + b"-" * 50 + b"\n"
 
 
 def request(command, form):
@@ -87,9 +93,11 @@ def writing_calls(root, command, form, hide_proc=False):
         shutil.rmtree(copy, ignore_errors=True)
 
 
-def check_whole(root, expected_orders):
+def check_whole(root, expected_orders, strays=()):
     """the files hold every order whole or not at all; the number of live
-    orders, which must be one of expected_orders. Raises AssertionError."""
+    orders, which must be one of expected_orders. Lines naming an order of
+    strays are lines a restored copy holds without their order: they stay
+    as they are, owned by no order. Raises AssertionError."""
     t = unittest.TestCase()
     header, records = O.orders(root)
     _, lines = O.lines(root)
@@ -105,7 +113,9 @@ def check_whole(root, expected_orders):
         t.assertEqual(sorted((l["pei_towar"], l["pei_qty"]) for l in live_lines
                              if l["pei_order"] == r["ID"]), sorted(BASKET.items()))
     for l in live_lines:
-        t.assertIn(l["pei_order"], ids, "a line without its order")
+        if l["pei_order"] not in strays:
+            t.assertIn(l["pei_order"], ids, "a line without its order")
+    t.assertFalse(ids & set(strays), "an order owns the lines of another")
     ordered = {g: 0 for g in range(4)}
     for l in live_lines:
         ordered[l["pei_towar"]] += l["pei_qty"]
@@ -115,7 +125,7 @@ def check_whole(root, expected_orders):
     return len(live)
 
 
-def kill_and_go_on(shop, work, command, form, call, before, hide_proc=False):
+def kill_and_go_on(shop, work, command, form, call, before, hide_proc=False, strays=()):
     """a copy of shop in work, a checkout killed as it enters call (name, nth),
     then the next customer's; what went wrong, or None."""
     name, nth = call
@@ -126,6 +136,11 @@ def kill_and_go_on(shop, work, command, form, call, before, hide_proc=False):
                            "inject=%s:signal=KILL:when=%d" % (name, nth)], hide_proc)
         if killed.returncode == 0:
             return "not reached"
+        # before anything could mend it: an order-log entry is written whole
+        # with its separator, never cut between two writes
+        for name, text in O.logs(work).items():
+            if text and not text.endswith(SEPARATOR):
+                return "%s ends in a cut entry after the kill: %r" % (name, text[-80:])
         # the next customer: served at once, the killed order whole or gone
         r = checkout(work, command, form, hide_proc=hide_proc)
         if r.returncode != 0:
@@ -133,7 +148,7 @@ def kill_and_go_on(shop, work, command, form, call, before, hide_proc=False):
         page = cgirun.split_output(r.returncode, r.stdout, r.stderr).page
         if O.enc(O.PL["thanks"]) not in page and O.enc(O.PL["question"]) not in page:
             return "next checkout not thanked: %r" % page[-300:]
-        check_whole(work, [before + 1, before + 2])
+        check_whole(work, [before + 1, before + 2], strays)
         return None
     except (AssertionError, subprocess.TimeoutExpired) as e:
         return str(e)
@@ -152,7 +167,9 @@ def kill_points(count):
 
 
 class KilledCheckouts(unittest.TestCase):
-    def run_kills(self, command, form, first_ever, hide_proc=False):
+    def run_kills(self, command, form, first_ever, hide_proc=False, restored=False):
+        """with restored, the shop is a copy whose order file was read before
+        its second order and its line file after it."""
         base = tempfile.mkdtemp(prefix="velnora-kills-")
         self.addCleanup(shutil.rmtree, base, True)
         shop = os.path.join(base, "shop")
@@ -162,6 +179,16 @@ class KilledCheckouts(unittest.TestCase):
             r = checkout(shop, command, form)
             self.assertEqual(r.returncode, 0, r.stderr)
             before = check_whole(shop, [1])
+        strays = ()
+        if restored:
+            order_file = O.read(shop, "zamowienia/data.zam")
+            r = checkout(shop, command, form)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            strays = {o["ID"] for slot, o in enumerate(O.orders(shop)[1]) if o["numid"] == slot}
+            with open(os.path.join(shop, "zamowienia", "data.zam"), "wb") as f:
+                f.write(order_file)
+            strays -= {o["ID"] for slot, o in enumerate(O.orders(shop)[1]) if o["numid"] == slot}
+            self.assertEqual(len(strays), 1)
         calls = writing_calls(shop, command, form, hide_proc)
         self.assertGreater(len(calls), 5)
         points = kill_points(len(calls))
@@ -170,7 +197,7 @@ class KilledCheckouts(unittest.TestCase):
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
             found = list(pool.map(
                 lambda n: kill_and_go_on(shop, os.path.join(base, "work%d" % n), command,
-                                         form, calls[n - 1], before, hide_proc),
+                                         form, calls[n - 1], before, hide_proc, strays),
                 points))
         failures = ["call %d %s: %s" % (n, calls[n - 1], f) for n, f in zip(points, found) if f]
         self.assertEqual(failures, [])
@@ -186,6 +213,10 @@ class KilledCheckouts(unittest.TestCase):
 
     def test_firm_first_order_ever(self):
         self.run_kills("f", O.FIRM, first_ever=True)
+
+    def test_person_after_a_restored_copy_with_stray_lines(self):
+        # the killed order, undone, and the next one take none of them
+        self.run_kills("p", O.PERSON, first_ever=False, restored=True)
 
     def test_person_first_order_ever_without_proc(self):
         # new files are then made under a temporary name and linked in: a

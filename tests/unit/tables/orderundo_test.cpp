@@ -232,8 +232,18 @@ TEST_F(OrderUndoTest, RecordThatDoesNotFitTheFilesIsSetAside) {
          "zamowienia/elem.zam: dawny naglowek"},
         {"header of another table", 1, [](OrderUndo& u) { u.head.orderHeader.id = 80; },
          "zamowienia/data.zam: dawny naglowek"},
+        {"one order slot shorter than the file", 0,
+         [&](OrderUndo& u) {
+             u.head.orderSize -= orderSlot;
+             u.head.orderHeader.itemsnum -= 1;
+         },
+         "za dawnym stanem plikow jest 1 zamowien i 0 pozycji"},
         {"first ID below the order's", 1, [](OrderUndo& u) { u.head.orderFirstTemp -= 1; },
          "za dawnym stanem plikow jest 0 zamowien i 3 pozycji"},
+        {"first order ID a manager's key", 0, [](OrderUndo& u) { u.head.orderFirstTemp = 499; },
+         "zamowienia/data.zam: pierwszy klucz tymczasowy 499 nie jest ujemny"},
+        {"first line ID zero", 0, [](OrderUndo& u) { u.head.lineFirstTemp = 0; },
+         "zamowienia/elem.zam: pierwszy klucz tymczasowy 0 nie jest ujemny"},
         {"stock slot past the table", 1,
          [](OrderUndo& u) {
              u.stock.push_back({4, 1, 7});
@@ -272,6 +282,50 @@ TEST_F(OrderUndoTest, RecordThatDoesNotFitTheFilesIsSetAside) {
         // the next taker of the locks finds nothing to do
         EXPECT_EQ(rollbackOrder(root), RollbackResult::None);
         restore();
+    }
+}
+
+// Something under the record's name that is not a plain file (a folder, a
+// pipe) is never read: it is moved beside, past what was set aside before,
+// named, and the locks are held over it with the files untouched.
+TEST_F(OrderUndoTest, RecordThatIsNoPlainFileIsSetAside) {
+    struct Case {
+        const char* name;
+        std::function<int(const char*)> make;
+    };
+    const Case cases[] = {
+        {"a folder with a file in it",
+         [](const char* p) {
+             if (::mkdir(p, 0755) != 0) return -1;
+             put(std::string(p) + "/x", "x");
+             return 0;
+         }},
+        {"a pipe", [](const char* p) { return ::mkfifo(p, 0644); }},
+    };
+    put(recordPath() + ".1", "set aside before");
+    int aside = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.make(recordPath().c_str()), 0);
+        struct stat made;
+        ASSERT_EQ(::lstat(recordPath().c_str(), &made), 0);
+        const std::string log = bytes(root + "error.log");
+        {
+            OrderLocks locks(root);
+            EXPECT_TRUE(locks.held());
+            EXPECT_EQ(locks.rollback(), RollbackResult::SetAside);
+        }
+        ++aside;
+        const std::string name = std::string(ORDER_UNDO_FILE) + "." + std::to_string(aside);
+        struct stat moved;
+        ASSERT_EQ(::lstat((root + name).c_str(), &moved), 0);
+        EXPECT_EQ(moved.st_ino, made.st_ino);
+        EXPECT_FALSE(std::filesystem::exists(recordPath()));
+        EXPECT_EQ(bytes(recordPath() + ".1"), "set aside before");
+        EXPECT_EQ(bytes(root + "error.log").substr(log.size()),
+                  "Zapis wycofania zamowienia zamowienia/undo.dat odlozony jako " + name +
+                      ": nie jest zwyklym plikiem\n");
+        EXPECT_EQ(snapshot(), before);
     }
 }
 

@@ -381,6 +381,7 @@ TEST_F(KeyedFile, AnUnreadableSlotFailsEveryScanAndNothingIsWritten) {
         EXPECT_FALSE(t.allokie());
         EXPECT_EQ(t.scanminIDMaster(), KV_SCAN_ERROR);
         EXPECT_EQ(t.scanminIDSlave(), KV_SCAN_ERROR);
+        EXPECT_EQ(t.scanminintkey(12), KV_SCAN_ERROR);
         KVStruct kv = t.scanmaxkv(freeslot);
         EXPECT_EQ(kv.K, -1);
         EXPECT_EQ(kv.V, -1);
@@ -508,6 +509,49 @@ TEST_F(LockedTables, NoLockNoTable) {
         EXPECT_STREQ(z.errortext(), TXT_TABLE_NOT_OPENED);
     }
     EXPECT_FALSE(exists(table.c_str()));
+}
+
+// The next order's temporary ID is below every live order and every order a
+// live line names: lines whose order record is gone (a restored copy can
+// hold them) are never taken over by the new order.
+TEST_F(LockedTables, TheNextOrderIsBelowEveryOrderALineNames) {
+    ASSERT_EQ(::mkdir("zamowienia", 0755), 0);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> orders;  // live order IDs, in slots from 0
+        std::vector<Line> lines;
+        int next;
+    } cases[] = {
+        {"empty files", {}, {}, -1},
+        {"lines of the live orders", {-1, 7}, {{0, -1, 1, -1}, {0, -2, 1, 7}}, -2},
+        {"stray lines below the orders", {-1}, {{0, -1, 1, -1}, {0, -2, 1, -2}, {0, -3, 1, -2}}, -3},
+        {"stray lines and no order", {}, {{0, -1, 1, -4}}, -5},
+        {"stray lines of a collected order", {-2}, {{0, 5, 1, 3}, {0, -1, 1, -2}}, -3},
+        {"a freed line names nothing", {-1}, {{-1, 0, 0, 0}, {0, -1, 1, -1}}, -2},
+        {"stray lines at the bottom of the range", {}, {{0, -1, 1, INT32_MIN}}, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableBytes o(kHdr, kOrder, 70);
+        for (std::size_t k = 0; k < c.orders.size(); ++k)
+            o.put32(o.live(static_cast<int>(k)) + 4, c.orders[k]);
+        o.save(FILE_ZAMOWIENIE);
+        lineFile(c.lines).save(FILE_ELEMZAM);
+        ZAMOWIENIEKV_L z(FILE_ZAMOWIENIE, false);
+        ELEMZAMKV_L e(FILE_ELEMZAM, false);
+        EXPECT_EQ(nextOrderTemp(z, e), c.next);
+        zamowienieitem it{};
+        EXPECT_EQ(z.addkvSlaveAs(&it, c.next), c.next);
+        EXPECT_EQ(le32(readFile(FILE_ZAMOWIENIE), kHdr + c.orders.size() * kOrder + 4), c.next);
+    }
+    // a line file that cannot be read names no ID
+    TableBytes cut = lineFile({{0, -1, 1, -1}});
+    cut.put32(4, 3);  // two slots more than the file holds
+    writeFile(FILE_ELEMZAM, cut.bytes());
+    ZAMOWIENIEKV_L z(FILE_ZAMOWIENIE, false);
+    ELEMZAMKV_L e(FILE_ELEMZAM, false);
+    EXPECT_EQ(nextOrderTemp(z, e), KV_SCAN_ERROR);
+    EXPECT_FALSE(e.allokie());
 }
 
 }  // namespace
