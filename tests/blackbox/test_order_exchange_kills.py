@@ -214,15 +214,9 @@ class OrderExchangeKilled(OrderExchangeCase):
                 manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
                 self.assertEqual(self.killed(manager, point)["child"], KILLED)
                 self.handled_between(manager)
-        for syscall in ("renameat", "fsync"):
-            for n in range(1, 80):
-                self.lay_out()
-                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
-                if not self.traced(manager, syscall, n):
-                    break
-                with self.subTest(syscall=syscall, n=n):
-                    self.handled_between(manager)
-            self.assertGreater(n, 3, syscall)
+        for syscall, n, manager in self.each_traced_kill():
+            with self.subTest(syscall=syscall, n=n):
+                self.handled_between(manager)
 
     def test_lines_in_doubt_the_owner_deleted_alone_come_back_named(self):
         # Killed before the lines' new keys arrived; the owner then deletes
@@ -274,20 +268,26 @@ class OrderExchangeKilled(OrderExchangeCase):
             run.kill()
         return any(line.endswith(b"+++ killed by SIGKILL +++") for line in trace)
 
-    def test_killed_before_each_rename_and_sync_then_collected(self):
-        # Every file the exchange replaces goes through a rename, every
-        # promise to the disk through an fsync: killed before each in turn,
-        # then the owner deletes what the manager holds.
+    def each_traced_kill(self):
+        """an exchange over a fresh shop killed before each rename and each
+        sync in turn: (syscall, n, manager) once each kill has happened"""
         for syscall in ("renameat", "fsync"):
             for n in range(1, 80):
                 self.lay_out()
                 manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
                 if not self.traced(manager, syscall, n):
                     break
-                with self.subTest(syscall=syscall, n=n):
-                    inherent = self.keys_lost(manager)
-                    self.settled(manager, self.owner_deletes_everything(manager), inherent)
+                yield syscall, n, manager
             self.assertGreater(n, 3, syscall)
+
+    def test_killed_before_each_rename_and_sync_then_collected(self):
+        # Every file the exchange replaces goes through a rename, every
+        # promise to the disk through an fsync: killed before each in turn,
+        # then the owner deletes what the manager holds.
+        for syscall, n, manager in self.each_traced_kill():
+            with self.subTest(syscall=syscall, n=n):
+                inherent = self.keys_lost(manager)
+                self.settled(manager, self.owner_deletes_everything(manager), inherent)
 
 
 if __name__ == "__main__":
