@@ -294,6 +294,33 @@ bool rollbackStock(const std::string& root, const std::vector<OrderUndoStock>& s
     return done;
 }
 
+// mendCount - a keyed file's header that counts slots past the file's end
+// (its append's header written, the slot not: a copy of the running shop,
+// or a writer killed without an undo record, can leave it) brought down to
+// the slots the file holds, synced and named in the error log; such a
+// header fails every scan, every checkout and collection after it. True
+// when the header fits (or the file is absent).
+template <class H, int32_t ID>
+bool mendCount(const std::string& root, const char* file, std::size_t recsize) {
+    const std::string path = under(root, file);
+    TableHandlePtr f = CurrentTableFiles().Open(path.c_str());
+    if (!f) return errno == ENOENT;
+    H h{};
+    // a file without a whole header is no torn copy: the table layer names it
+    if (f->Size() < static_cast<long long>(sizeof h)) return true;
+    if (!tableSeek(f.get(), 0, sizeof h) || !tableReadBlock(f.get(), &h, sizeof h)) return false;
+    const long slots = tableFileSlots(f.get(), sizeof h, recsize);
+    if (slots < 0) return false;
+    // another table's file is no torn copy of this one: the table layer names it
+    if (h.id != ID || h.itemsnum <= slots) return true;
+    const long was = h.itemsnum;
+    h.itemsnum = static_cast<int32_t>(slots);
+    if (!tableSeek(f.get(), 0, sizeof h) || !tableWriteBlock(f.get(), &h, sizeof h) || !f->Sync())
+        return false;
+    errorLine(root, kCountMended, file + 2, was, slots);
+    return true;
+}
+
 }  // namespace
 
 // orderUndoBegin - the head and the stock entries, born whole and synced
@@ -375,6 +402,12 @@ OrderLocks::OrderLocks(const std::string& root, long waitMillis) : root_(root) {
     lines_ = lines == 1;
     busy_ = orders == 0 || lines == 0;
     if (orders_ && lines_) rollback_ = rollbackOrder(root_);
+    if (rollback_ == RollbackResult::Failed || !orders_ || !lines_) return;
+    if (!mendCount<zamowieniehdr, TID_ZAMOWIENIE>(root_, FILE_ZAMOWIENIE, sizeof(zamowienieitem)) ||
+        !mendCount<elemzamhdr, TID_ELEMZAM>(root_, FILE_ELEMZAM, sizeof(elemzamitem))) {
+        errorLine(root_, kCountNotMended);
+        rollback_ = RollbackResult::Failed;
+    }
 }
 
 // ~OrderLocks - the line lock, then the order lock

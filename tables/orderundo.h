@@ -28,9 +28,13 @@
 //                                  that could not be done (the record kept)
 //   OrderLocks locks(root);        takes root "zam.lck", then root "elzam.lck"
 //                                  (waiting as mLock does), then rolls back
-//                                  an unfinished order; held() when both are
-//                                  ours and no unfinished order is left (a
-//                                  record set aside leaves none)
+//                                  an unfinished order, then brings an order
+//                                  file's header that counts slots past the
+//                                  file's end down to the file (named in
+//                                  root "error.log"); held() when both are
+//                                  ours, no unfinished order is left (a
+//                                  record set aside leaves none) and the
+//                                  headers fit
 //   OrderLocks locks(root, ms);    the same, waiting at most ms for each lock
 //                                  (mLockWithin); busy() when one was still
 //                                  another's then (nothing rolled back)
@@ -89,6 +93,11 @@ inline constexpr char kUndoSetAside[] = "Zapis wycofania zamowienia %s odlozony 
 inline constexpr char kUndoNotSetAside[] = "Nie mozna odlozyc zapisu wycofania zamowienia %s: %s\n";
 inline constexpr char kUndoRollbackFailed[] =
     "Nie mozna wycofac niedokonczonego zamowienia wedlug %s; zapis zostaje do nastepnej proby\n";
+// an order file's header that counted slots past the file's end, brought down
+inline constexpr char kCountMended[] =
+    "Naglowek pliku %s liczyl %ld rekordow, a plik miesci %ld: poprawiono\n";
+inline constexpr char kCountNotMended[] =
+    "Nie mozna poprawic naglowka pliku zamowien liczacego rekordy poza plikiem\n";
 // ... and the reasons a record is set aside
 inline constexpr char kUndoTorn[] = "zapis uszkodzony lub niepelny";
 inline constexpr char kUndoOrders[] = "zamowienia/data.zam";

@@ -111,13 +111,7 @@ class OrderExchangeFaults(OrderExchangeCase):
 
     def test_an_unreadable_order_file_is_named_in_the_log(self):
         # (name, what is done to which file, the line before the catch line)
-        def claim_more(data):
-            return data[:4] + struct.pack("<i", struct.unpack_from("<i", data, 4)[0] + 1) + data[8:]
-
         cases = [
-            ("the order header claims a slot more than the file holds", "data.zam", claim_more,
-             b"Plik ../zamowienia/data.zam jest uszkodzony: naglowek podaje 3 pozycji, "
-             b"a plik miesci tylko 2\n"),
             ("the order-line file holds the order table's id", "elem.zam",
              lambda data: struct.pack("<i", 70) + data[4:],
              b"Plik ../zamowienia/elem.zam nie jest tablica 80: zawiera numer tablicy 70\n"),
@@ -136,6 +130,22 @@ class OrderExchangeFaults(OrderExchangeCase):
                 self.assertEqual(self.log(), HEAD + line + CATCH)
                 self.assertEqual(mails, [])
                 self.assertEqual(self.tree.get(name), damaged)
+
+    def test_an_order_header_counting_past_the_file_is_brought_down(self):
+        # A copy of the running shop can hold an order file whose header was
+        # read after an append raised its count, and its length before the
+        # record was written: taking the order locks brings the count down to
+        # the file, named in the shop's error.log, and the orders are collected.
+        self.lay_out()
+        data = bytearray(self.tree.get("zamowienia/data.zam"))
+        struct.pack_into("<i", data, 4, struct.unpack_from("<i", data, 4)[0] + 1)
+        self.tree.put("zamowienia/data.zam", bytes(data))
+        manager = orders_peer.Manager()
+        run, _ = self.exchange(manager, stock=[(0, 1)])
+        self.assertFalse(run.stopped)
+        self.assertEqual(self.tree.get("error.log"),
+                         b"Naglowek pliku zamowienia/data.zam liczyl 3 rekordow, a plik miesci 2: poprawiono\n")
+        self.assert_collected_once(manager)
 
     def test_one_exchange_at_a_time(self):
         # While the orders are being collected, a second order exchange and a

@@ -194,12 +194,15 @@ class OrdersFromTheShop(OrderExchangeCase):
         # collection drops the stray ones, named in update.log, and the
         # manager holds every order with exactly its lines.
         rows = (
-            # name, collected before the copy, orders of the stray lines
-            ("order file before one order", False, 1),
-            ("after a collection", True, 1),
-            ("order file before two orders", False, 2),
+            # name, collected before the copy, orders of the stray lines, the
+            # line file's header counting one line more than it holds (read
+            # between an append's count and its line)
+            ("order file before one order", False, 1, False),
+            ("after a collection", True, 1, False),
+            ("order file before two orders", False, 2, False),
+            ("line file counting a line it lacks", False, 1, True),
         )
-        for i, (name, collected, strays) in enumerate(rows):
+        for i, (name, collected, strays, counted_past) in enumerate(rows):
             with self.subTest(row=name):
                 if i:
                     self.tearDown()
@@ -214,6 +217,11 @@ class OrdersFromTheShop(OrderExchangeCase):
                     self.place(1100 + k, "p", dict(O.PERSON, fnazwisko="Zgubiony %d" % k),
                                basket=[(2, 3 + k, 0, 0), (3, 7, 0, 0)])
                 self.tree.put("zamowienia/data.zam", order_file)
+                if counted_past:
+                    line_file = bytearray(self.tree.get("zamowienia/elem.zam"))
+                    count = struct.unpack_from("<i", line_file, 4)[0]
+                    struct.pack_into("<i", line_file, 4, count + 1)
+                    self.tree.put("zamowienia/elem.zam", bytes(line_file))
 
                 self.place(1200, "p", dict(O.PERSON, fnazwisko="Nowy"), basket=[(0, 2, 0, 0)])
                 _, orders = L.read_table_file(70, self.tree.get("zamowienia/data.zam"))
@@ -237,6 +245,9 @@ class OrdersFromTheShop(OrderExchangeCase):
                               self.log())
                 files = orders_peer.order_files(self.tree.cgi)
                 self.assertEqual(sorted(files.lines), sorted(manager.lines.records))
+                mended = b"Naglowek pliku zamowienia/elem.zam liczyl %d rekordow, a plik miesci %d: poprawiono\n"
+                errors = self.tree.get("error.log") if os.path.exists(self.tree.path("error.log")) else b""
+                self.assertEqual(errors, mended % (count + 1, count) if counted_past else b"")
 
 
 if __name__ == "__main__":

@@ -505,20 +505,30 @@ class Failures(OrderCase):
                 self.assertEqual(self.the_log(clock), SEPARATOR)
                 self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
 
-    def test_a_line_that_cannot_be_stored_undoes_the_order(self):
-        # an order-line file whose header counts slots far past its end: no
-        # new key can be found in it, so no line can be added
+    def test_a_line_file_counting_lines_past_its_end_is_brought_down(self):
+        # A copy of the running shop can hold a line file whose header was
+        # read after an append raised its count, and its length before the
+        # line was written: no key could be found in it, and every checkout
+        # failed. Taking the order locks brings the count down to the file,
+        # named in error.log, and the order is stored. (A line that cannot be
+        # written is the size-limit test below.)
         self.shop()
         layouts.write_table_file(os.path.join(self.root, "zamowienia", "data.zam"), "zamowienie")
         layouts.write_table_file(os.path.join(self.root, "zamowienia", "elem.zam"), "elemzam",
                                  header=dict(itemsnum=70000000))
-        before = self.order_files()
         page, mails, clock = self.order("p", O.PERSON)
-        self.assertIn(message_box(O.PL["io"], b"msg_s.gif", 999), page)
-        self.assertNotIn(enc(O.PL["thanks"]), page)
-        self.assertEqual(mails, [])
-        self.assertEqual(self.order_files(), before)
-        self.assertEqual(self.the_log(clock), SEPARATOR)
+        self.assertIn(enc(O.PL["thanks"]), page)
+        self.assertEqual(O.read(self.root, "error.log"),
+                         b"Naglowek pliku zamowienia/elem.zam liczyl 70000000 rekordow, "
+                         b"a plik miesci 0: poprawiono\n")
+        data = O.read(self.root, "zamowienia/elem.zam")
+        header, lines = layouts.read_table_file("elemzam", data)
+        self.assertEqual(header["itemsnum"], len(lines))
+        sizes = layouts.LAYOUTS["elemzamhdr"].size, layouts.LAYOUTS["elemzamitem"].size
+        self.assertEqual(len(data), sizes[0] + len(lines) * sizes[1])
+        self.assertTrue(lines)
+        order = O.orders(self.root)[1][0]["ID"]
+        self.assertEqual([line["pei_order"] for line in lines], [order] * len(lines))
         self.assertEqual(glob.glob(os.path.join(self.root, "*.lck")), [])
 
     def test_a_line_write_failing_at_any_line_leaves_the_files_as_they_were(self):

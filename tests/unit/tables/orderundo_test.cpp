@@ -329,6 +329,43 @@ TEST_F(OrderUndoTest, RecordThatIsNoPlainFileIsSetAside) {
     }
 }
 
+// An order file's header counting slots past the file's end (a copy of the
+// running shop read it between an append's header and its slot) fails every
+// scan: taking the locks brings it down to the file and names it.
+TEST_F(OrderUndoTest, TakingTheLocksMendsAHeaderCountingPastTheFile) {
+    struct Case {
+        std::string path;
+        const char* name;
+        int32_t slots;
+    };
+    const Case cases[] = {{linesPath(), "zamowienia/elem.zam", 6}, {ordersPath(), "zamowienia/data.zam", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes_ = bytes(c.path);
+        const int32_t past = c.slots + 1;
+        std::memcpy(&bytes_[4], &past, sizeof past);
+        put(c.path, bytes_);
+        std::filesystem::remove(root + "error.log");
+        {
+            OrderLocks locks(root);
+            EXPECT_TRUE(locks.held());
+            EXPECT_EQ(locks.rollback(), RollbackResult::None);
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(bytes(root + "error.log"), std::string("Naglowek pliku ") + c.name + " liczyl " +
+                                                 std::to_string(past) + " rekordow, a plik miesci " +
+                                                 std::to_string(c.slots) + ": poprawiono\n");
+    }
+    // headers that fit are left alone, and nothing is named
+    const std::string log = bytes(root + "error.log");
+    {
+        OrderLocks locks(root);
+        EXPECT_TRUE(locks.held());
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(bytes(root + "error.log"), log);
+}
+
 // Taking the locks over a record set aside: held, the files untouched.
 TEST_F(OrderUndoTest, LocksHeldOverARecordSetAside) {
     beginOrder();
