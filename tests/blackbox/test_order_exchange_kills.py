@@ -15,14 +15,10 @@ deleted comes back only where the manager had stored it but its new key
 cannot have reached the shop (the kill just before it is sent): then it
 comes once more, as new.
 
-In a third case the owner handles, between the clean exchanges that follow
-the kill, everything the manager holds (its stock lowered by every line,
-the orders and lines deleted): after the first clean exchange the manager
-holds every placed line exactly once (an order may show twice only as a
-copy without lines, the orders' key window), and its stock ends lowered by
-every placed line once. Runs in a private network namespace.
+A third case, in which the owner handles everything between the clean
+exchanges, is test_order_exchange_kills_handled.py, so the two run side by
+side. Runs in a private network namespace.
 """
-import collections
 import os
 import re
 import struct
@@ -53,13 +49,8 @@ INHERENT = {("orders", "newkeys"), ("lines", "newkeys")}
 KEYS_FILE = "update/noweklucze.dat"
 KEYS_TAG = 0x335a4b56  # "VKZ3"
 STOCK = [(0, 1)]
-# the manager's stock before the owner handles anything, by goods slot
-START_STOCK = {0: 10, 2: 5, 3: 7}
 TEMPORARY = re.compile(r"^\..+\.[0-9]+\.[0-9]+$")
 KILLED = "signal 9"
-RESENT = (b"Pozycja zamowienia %d z przerwanej wymiany nie wrocila z managera; zostanie wyslana przy "
-          b"nastepnym odbiorze w zamowieniu %d: jesli manager ma ja tam juz, przed obsluga zamowienia usun "
-          b"jedna kopie\n")
 # system calls in which the server waits for the manager (x86-64 numbers):
 # read, poll, select, recvfrom, pselect6, ppoll
 WAITING = {0, 7, 23, 45, 270, 271}
@@ -98,7 +89,9 @@ def kill_when_waiting(run, seconds=30):
             pass
 
 
-class OrderExchangeKilled(OrderExchangeCase):
+class KilledExchangeCase(OrderExchangeCase):
+    """an order exchange killed at a step, and what follows it"""
+
     def killed(self, manager, point):
         """one exchange, its server killed at point; how its processes ended."""
         run = start_as_web_server(program("veskgetzam"), self.tree.update, "", subreaper())
@@ -175,81 +168,6 @@ class OrderExchangeKilled(OrderExchangeCase):
         lines = [rec for (_, _, rec) in files.lines.values()]
         self.assertEqual(self.tree.get("baza/dafault.dam"), stock_file(goods, lines))
 
-    def handled_between(self, manager):
-        """two clean exchanges with the owner handling everything the manager
-        holds between them; both sides then as the module says."""
-        stock = dict(START_STOCK)
-        run, _ = self.exchange(manager, stock=sorted(stock.items()))
-        self.assertFalse(run.stopped)
-        orders, lines = collected(manager)
-        want_orders, want_lines = expected(ORDERS, LINES)
-        self.assertEqual(lines, want_lines)
-        self.assertEqual(set(orders), set(want_orders))
-        with_lines = collections.Counter(
-            manager.orders.fields(k)["pzi_name"] for k in manager.orders.records
-            if any(manager.lines.fields(n)["pei_order"] == k for n in manager.lines.records))
-        self.assertEqual(with_lines, want_orders)
-        # The owner handles every order and line the manager shows.
-        for k in manager.lines.records:
-            f = manager.lines.fields(k)
-            stock[f["pei_towar"]] -= f["pei_qty"]
-        manager.orders.records.clear()
-        manager.lines.records.clear()
-        run, _ = self.exchange(manager, stock=sorted(stock.items()))
-        self.assertFalse(run.stopped)
-        placed = dict(START_STOCK)
-        for line in LINES:
-            placed[line["pei_towar"]] -= line["pei_qty"]
-        self.assertEqual(stock, placed)
-        files = orders_peer.order_files(self.tree.cgi)
-        self.assertEqual((files.orders, files.lines), ({}, {}))
-        self.assertFalse(os.path.exists(self.tree.path(KEYS_FILE)))
-        goods = [None if g is None else dict(g, pti_stan=stock[slot]) for slot, g in enumerate(GOODS)]
-        self.assertEqual(self.tree.get("baza/dafault.dam"), stock_file(goods, []))
-
-    def test_killed_then_handled_between_clean_collections(self):
-        for point in KILLS:
-            with self.subTest(point=point):
-                self.lay_out()
-                manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
-                self.assertEqual(self.killed(manager, point)["child"], KILLED)
-                self.handled_between(manager)
-        for syscall, n, manager in self.each_traced_kill():
-            with self.subTest(syscall=syscall, n=n):
-                self.handled_between(manager)
-
-    def test_lines_in_doubt_the_owner_deleted_alone_come_back_named(self):
-        # Killed before the lines' new keys arrived; the owner then deletes
-        # the lines alone at the manager, keeping their orders. The next
-        # exchange names each line it did not get back and keeps it; the one
-        # after sends it to its order again, as update.log said.
-        self.lay_out()
-        manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
-        self.assertEqual(self.killed(manager, ("lines", "newkeys"))["child"], KILLED)
-        manager.lines.records.clear()
-        run, _ = self.exchange(manager, stock=STOCK)
-        self.assertFalse(run.stopped)
-        self.assertEqual(collected(manager)[1], collections.Counter())
-        files = orders_peer.order_files(self.tree.cgi)
-        self.assertEqual(sorted(files.orders), sorted(manager.orders.records))
-        self.assertEqual(sorted(files.lines), sorted(line["ID"] for line in LINES))
-        log = self.log()
-        for k, (_, _, rec) in files.lines.items():
-            self.assertIn(RESENT % (k, rec["pei_order"]), log)
-        run, _ = self.exchange(manager, stock=STOCK)
-        self.assertFalse(run.stopped)
-        self.assertEqual(collected(manager), expected(ORDERS, LINES))
-
-    def test_killed_at_each_step_then_collected(self):
-        for point in KILLS:
-            for deletes in (False, True):
-                with self.subTest(point=point, deletes=deletes):
-                    self.lay_out()
-                    manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
-                    self.assertEqual(self.killed(manager, point)["child"], KILLED)
-                    deleted = self.owner_deletes_everything(manager) if deletes else None
-                    self.settled(manager, deleted, point in INHERENT)
-
     def traced(self, manager, syscall, n):
         """one exchange, strace killing its process at its n-th call of
         syscall; whether a kill happened."""
@@ -279,6 +197,18 @@ class OrderExchangeKilled(OrderExchangeCase):
                     break
                 yield syscall, n, manager
             self.assertGreater(n, 3, syscall)
+
+
+class OrderExchangeKilled(KilledExchangeCase):
+    def test_killed_at_each_step_then_collected(self):
+        for point in KILLS:
+            for deletes in (False, True):
+                with self.subTest(point=point, deletes=deletes):
+                    self.lay_out()
+                    manager = orders_peer.Manager(order_last_used=499, line_last_used=89)
+                    self.assertEqual(self.killed(manager, point)["child"], KILLED)
+                    deleted = self.owner_deletes_everything(manager) if deletes else None
+                    self.settled(manager, deleted, point in INHERENT)
 
     def test_killed_before_each_rename_and_sync_then_collected(self):
         # Every file the exchange replaces goes through a rename, every
