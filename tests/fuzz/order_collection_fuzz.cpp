@@ -182,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layGoods(tree, in);
     std::remove("slave.log");
     std::remove("stan.log");
+    std::remove("../error.log");
     fuzzEmptyServerLog();
     KVTable none;
     ZamReg.TakeOrderKeys(none, none);
@@ -194,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool done = fuzzExchange(peer.data(), peer.size(), true, [] { veskgetzamExchange(); });
 
     const std::filesystem::path root = tree.dir.dir();
-    fuzzOnlyNames(root, {"update", "zamowienia", "baza"});
+    // the shop's error log names an order file's header brought down to the file
+    fuzzOnlyNames(root, {"update", "zamowienia", "baza", "error.log"});
     fuzzOnlyNames(root / "zamowienia", {"data.zam", "elem.zam"});
     fuzzOnlyNames(root / "baza", {"dafault.dat", "dafault.dam"});
     for (const char* lock : {LOCK_STAN, LOCK_ZAM, LOCK_ELZAM, LOCK_KL})
