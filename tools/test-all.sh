@@ -27,25 +27,27 @@ phase() {
 
 # CI's builds carry line tables only (-g1): sanitizer reports and backtraces
 # still name functions, files and lines, and the builds take a quarter less
-# time on a small machine; code is optimised as in every build.
-build() { # build DIR TARGET [cmake options...]
-  local dir=$1 target=$2; shift 2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null
+# time on a small machine. The sanitizer build is optimised at -O1, as
+# sanitizers are commonly run: it compiles in a third less time than at -O2,
+# the largest share of CI's time on a small machine.
+build() { # build DIR TARGET OPT [cmake options...]
+  local dir=$1 target=$2 opt=$3; shift 3
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" --target "$target"
 }
 
-build build all
+build build all -O2
 phase "normal build"
 (cd build && ctest --output-on-failure -j "$test_jobs")
 phase "normal tests"
 
-build build-asan all -DVELNORA_SANITIZE=ON
+build build-asan all -O1 -DVELNORA_SANITIZE=ON
 phase "sanitizer build"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$test_jobs")
 phase "sanitizer tests"
 
-build build-fuzz fuzzers -DVELNORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+build build-fuzz fuzzers -O2 -DVELNORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 phase "fuzz build"
 shopt -s nullglob
 pids=()
