@@ -27,7 +27,8 @@ Clock* current = nullptr;
 // difference stays the moment of the boot. A failure answers 0: no lock then
 // counts as older than the boot, and the other rules of abandonment decide.
 long Clock::BootTime() {
-    timespec wall{}, sinceBoot{};
+    auto wall = timespec{};
+    auto sinceBoot = timespec{};
     if (clock_gettime(CLOCK_REALTIME, &wall) != 0 || clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) return 0;
     long long ns = (static_cast<long long>(wall.tv_sec) - sinceBoot.tv_sec) * 1000000000LL +
                    (wall.tv_nsec - sinceBoot.tv_nsec);

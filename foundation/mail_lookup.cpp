@@ -70,7 +70,9 @@ const char* mailServerAddress(const std::string& name, int ms, sockaddr_in& addr
     while ((state = gai_error(&l->request)) == EAI_INPROGRESS) {
         const long long left = end - monotonicMillis();
         if (left <= 0) return kEmailNoLookup;
-        const timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000};
+        // the lookup's end wakes the wait, so waiting the whole remainder costs nothing
+        const auto wait =
+            timespec{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000};
         gai_suspend(list, 1, &wait);
     }
     const addrinfo* found = state == 0 ? l->request.ar_result : nullptr;
